@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -505,7 +506,15 @@ public:
         , taps_(std::move(taps))
     {
         bytes_ = clampedOpaqueBytes(*input);
+        // Summed from an opaque picture's bytes, every pixel's alpha is the one made from 255s.
+        const std::optional<float> alpha
+            = bytes_ ? opaqueDiscAlpha(radii_, weights_, reach_, taps_) : std::nullopt;
+        opaque_ = alpha && *alpha == 1.0f;
     }
+
+    // Where every alpha made from an opaque picture's bytes comes out exactly 1, a composite takes
+    // the pixels without scanning them.
+    bool opaqueOver(const PixelRect& r) const override { return opaque_ && bounds().contains(r); }
 
     PixelRect inputRoi(std::size_t, const PixelRect& out) const override
     {
@@ -527,6 +536,7 @@ private:
     int reach_;
     std::vector<float> taps_;
     const BgraNode* bytes_ = nullptr; // the clamped input's picture, kept alive by the input
+    bool opaque_ = false;
 };
 
 // The weighted discs over in; softened by a Gaussian of sigma soft (0: none), which is folded into

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #if defined(__x86_64__)
@@ -473,6 +474,50 @@ void bgraPrefix(const std::uint8_t* s, std::uint16_t* p, std::ptrdiff_t gap, int
 }
 } // namespace
 
+namespace {
+// The runs makeWholeRuns made last (pixels one word apart), and what it made them for: every tile
+// of a frame but the last row's asks for the same.
+struct RunsCache {
+    std::vector<double> radii;
+    std::vector<float> weights;
+    int reach = -1;
+    std::ptrdiff_t rowWords = 0, columnSums = 0;
+    WholeRuns runs;
+};
+
+const WholeRuns& cachedWholeRuns(RunsCache& cache, const std::vector<double>& radii,
+    const std::vector<float>& weights, int reach, std::ptrdiff_t rowWords, std::ptrdiff_t columnSums)
+{
+    if (cache.reach != reach || cache.rowWords != rowWords || cache.columnSums != columnSums
+        || cache.radii != radii || cache.weights != weights) {
+        makeWholeRuns(radii, weights, reach, rowWords, 1, cache.runs, columnSums);
+        cache.radii = radii;
+        cache.weights = weights;
+        cache.reach = reach;
+        cache.rowWords = rowWords;
+        cache.columnSums = columnSums;
+    }
+    return cache.runs;
+}
+
+// The disc sums of a picture whose values are all 255 over 255, made as the sums of a picture's
+// bytes make them: from a small table of such bytes with room for a vector of sums.
+float opaqueSum(const std::vector<double>& radii, const std::vector<float>& weights, int reach)
+{
+    const std::ptrdiff_t alphaWords = 2 * reach + 1 + NarrowWords::kLanes * 2;
+    thread_local std::vector<std::uint16_t> alphas;
+    alphas.resize(std::size_t(alphaWords * (2 * reach + 1)));
+    for (int j = 0; j <= 2 * reach; ++j)
+        for (std::ptrdiff_t i = 0; i < alphaWords; ++i)
+            alphas[std::size_t(j * alphaWords + i)] = std::uint16_t(255 * i);
+    thread_local RunsCache alphaCache;
+    const WholeRuns& alphaRuns = cachedWholeRuns(alphaCache, radii, weights, reach, alphaWords, 0);
+    float sums[NarrowWords::kLanes * 2];
+    wholeRow(alphas.data() + reach * alphaWords + reach, alphaRuns, sums, NarrowWords::kLanes * 2);
+    return sums[0];
+}
+} // namespace
+
 bool wholeDiscSums(const TileView& in, const PixelRect& rect, const std::vector<double>& radii,
     const std::vector<float>& weights, int reach, float* dst, std::ptrdiff_t dstStride)
 {
@@ -510,17 +555,11 @@ bool opaqueDiscPlanes(const BgraNode& picture, const PixelRect& rect, const std:
     const int w = rect.width, read = w + 2 * reach, rows = rect.height + 2 * reach;
     // A table for each of red, green and blue, one after the other, so that the rows of one plane
     // an output row reads lie close together, each followed by its sums down the columns (rows + 1
-    // rows); then a small table of alphas (all 255) with room for a vector of sums, from which the
-    // alpha every pixel gets is made the same way.
+    // rows).
     const std::ptrdiff_t planeWords = read + 1, planeSize = planeWords * (2 * rows + 1);
-    const std::ptrdiff_t alphaWords = 2 * reach + 1 + NarrowWords::kLanes * 2;
     thread_local std::vector<std::uint16_t> prefix;
     thread_local std::vector<std::uint8_t> clamped;
-    prefix.resize(std::size_t(3 * planeSize + alphaWords * (2 * reach + 1)));
-    std::uint16_t* alphas = prefix.data() + 3 * planeSize;
-    for (int j = 0; j <= 2 * reach; ++j)
-        for (std::ptrdiff_t i = 0; i < alphaWords; ++i)
-            alphas[j * alphaWords + i] = std::uint16_t(255 * i);
+    prefix.resize(std::size_t(3 * planeSize));
     const int pw = picture.width(), ph = picture.height();
     const int x0 = rect.x - reach;
     const bool inside = x0 >= 0 && x0 + read <= pw;
@@ -550,9 +589,9 @@ bool opaqueDiscPlanes(const BgraNode& picture, const PixelRect& rect, const std:
         bgraPrefix(src, prefix.data() + std::ptrdiff_t(j) * planeWords, planeSize, read,
             std::ptrdiff_t(rows) * planeWords, planeWords);
     }
-    thread_local WholeRuns runs, alphaRuns;
-    makeWholeRuns(radii, weights, reach, planeWords, 1, runs, std::ptrdiff_t(rows) * planeWords);
-    makeWholeRuns(radii, weights, reach, alphaWords, 1, alphaRuns);
+    thread_local RunsCache runsCache;
+    const WholeRuns& runs
+        = cachedWholeRuns(runsCache, radii, weights, reach, planeWords, std::ptrdiff_t(rows) * planeWords);
     // Column strips narrow enough that the rows of one plane's table that an output row reads stay
     // in the nearest cache while the strip goes down the tile, one plane after the other. A
     // remainder narrower than a strip joins the last one, which keeps every row at least a vector
@@ -566,122 +605,16 @@ bool opaqueDiscPlanes(const BgraNode& picture, const PixelRect& rect, const std:
                     runs, dst + std::ptrdiff_t(y) * dstStride + c * planeStride + s0, n);
         s0 += n;
     }
-    float sums[NarrowWords::kLanes * 2];
-    wholeRow(alphas + reach * alphaWords + reach, alphaRuns, sums, NarrowWords::kLanes * 2);
-    alpha = sums[0];
+    alpha = opaqueSum(radii, weights, reach);
     return true;
 }
 
-namespace {
-// out's n pixels from the planes r, g and b, every alpha a: eight pixels a step, interleaved by
-// shuffles.
-[[gnu::always_inline]] inline void interleaveBody(
-    const float* r, const float* g, const float* b, float a, float* out, int n)
+std::optional<float> opaqueDiscSum(
+    const std::vector<double>& radii, const std::vector<float>& weights, int reach)
 {
-    using Eight = float __attribute__((vector_size(32)));
-    const Eight av = Eight {} + a;
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        Eight rv, gv, bv;
-        std::memcpy(&rv, r + i, sizeof rv);
-        std::memcpy(&gv, g + i, sizeof gv);
-        std::memcpy(&bv, b + i, sizeof bv);
-        // Within each half: red and green, blue and alpha side by side, then a pixel's four.
-        const Eight rgLow = __builtin_shufflevector(rv, gv, 0, 8, 1, 9, 4, 12, 5, 13);
-        const Eight rgHigh = __builtin_shufflevector(rv, gv, 2, 10, 3, 11, 6, 14, 7, 15);
-        const Eight baLow = __builtin_shufflevector(bv, av, 0, 8, 1, 9, 4, 12, 5, 13);
-        const Eight baHigh = __builtin_shufflevector(bv, av, 2, 10, 3, 11, 6, 14, 7, 15);
-        const Eight p04 = __builtin_shufflevector(rgLow, baLow, 0, 1, 8, 9, 4, 5, 12, 13);
-        const Eight p15 = __builtin_shufflevector(rgLow, baLow, 2, 3, 10, 11, 6, 7, 14, 15);
-        const Eight p26 = __builtin_shufflevector(rgHigh, baHigh, 0, 1, 8, 9, 4, 5, 12, 13);
-        const Eight p37 = __builtin_shufflevector(rgHigh, baHigh, 2, 3, 10, 11, 6, 7, 14, 15);
-        // The halves in the pixels' order.
-        const Eight p01 = __builtin_shufflevector(p04, p15, 0, 1, 2, 3, 8, 9, 10, 11);
-        const Eight p23 = __builtin_shufflevector(p26, p37, 0, 1, 2, 3, 8, 9, 10, 11);
-        const Eight p45 = __builtin_shufflevector(p04, p15, 4, 5, 6, 7, 12, 13, 14, 15);
-        const Eight p67 = __builtin_shufflevector(p26, p37, 4, 5, 6, 7, 12, 13, 14, 15);
-        float* o = out + std::ptrdiff_t(i) * 4;
-        std::memcpy(o, &p01, sizeof p01);
-        std::memcpy(o + 8, &p23, sizeof p23);
-        std::memcpy(o + 16, &p45, sizeof p45);
-        std::memcpy(o + 24, &p67, sizeof p67);
-    }
-    for (; i < n; ++i) {
-        out[4 * i] = r[i];
-        out[4 * i + 1] = g[i];
-        out[4 * i + 2] = b[i];
-        out[4 * i + 3] = a;
-    }
-}
-
-// What a softening by taps makes of a picture whose value is v everywhere, made as it makes any
-// pixel's.
-float softenedConstant(float v, const std::vector<float>& taps)
-{
-    const int r = int(taps.size()) - 1;
-    constexpr int kLanes = 16;
-    std::vector<float> rows(std::size_t((2 * r + 1) * kLanes), v), down(std::size_t(kLanes + 2 * r)),
-        across(kLanes);
-    std::vector<const float*> src(std::size_t(2 * r + 1));
-    for (int j = 0; j <= 2 * r; ++j)
-        src[std::size_t(j)] = rows.data() + j * kLanes;
-    symmetricTaps(src.data(), taps, down.data(), kLanes);
-    std::fill(down.begin() + kLanes, down.end(), down[0]);
-    for (int j = 0; j <= 2 * r; ++j)
-        src[std::size_t(j)] = down.data() + j;
-    symmetricTaps(src.data(), taps, across.data(), kLanes);
-    return across[0];
-}
-
-} // namespace
-
-bool opaqueDiscPass(const BgraNode& picture, const TileView& out, const std::vector<double>& radii,
-    const std::vector<float>& weights, int reach, const std::vector<float>& taps)
-{
-    const int r = taps.empty() ? 0 : int(taps.size()) - 1;
-    const PixelRect wide = out.rect.outset(r, r);
-    const int ww = wide.width, w = out.rect.width;
-    const std::ptrdiff_t rowStride = std::ptrdiff_t(ww) * 3;
-    thread_local std::vector<float> sums, down, across;
-    thread_local std::vector<const float*> src;
-    sums.resize(std::size_t(rowStride) * std::size_t(wide.height));
-    float alpha = 0;
-    if (!opaqueDiscPlanes(picture, wide, radii, weights, reach, sums.data(), ww, rowStride, alpha))
-        return false;
-    if (taps.empty()) {
-        for (int y = 0; y < out.rect.height; ++y) {
-            const float* row = sums.data() + std::ptrdiff_t(y) * rowStride;
-            picked<interleaveBody>(row, row + ww, row + 2 * ww, alpha, out.row(out.rect.y + y), w);
-        }
-        return true;
-    }
-    alpha = softenedConstant(alpha, taps);
-    down.resize(std::size_t(2 * rowStride));
-    across.resize(std::size_t(3 * w));
-    src.resize(std::size_t(2 * r + 2));
-    const auto acrossRow = [&](const float* d, int y) {
-        for (int c = 0; c < 3; ++c) {
-            for (int j = 0; j <= 2 * r; ++j)
-                src[std::size_t(j)] = d + std::ptrdiff_t(c) * ww + j;
-            symmetricTaps(src.data(), taps, across.data() + std::ptrdiff_t(c) * w, w);
-        }
-        picked<interleaveBody>(
-            across.data(), across.data() + w, across.data() + 2 * w, alpha, out.row(out.rect.y + y), w);
-    };
-    // Down all three planes at once, two rows at a time, then across each.
-    for (int y = 0; y < out.rect.height; y += 2) {
-        const bool pair = y + 1 < out.rect.height;
-        for (int j = 0; j <= 2 * r + (pair ? 1 : 0); ++j)
-            src[std::size_t(j)] = sums.data() + std::ptrdiff_t(y + j) * rowStride;
-        if (pair)
-            symmetricTapsPair(src.data(), taps, down.data(), down.data() + rowStride, int(rowStride));
-        else
-            symmetricTaps(src.data(), taps, down.data(), int(rowStride));
-        acrossRow(down.data(), y);
-        if (pair)
-            acrossRow(down.data() + rowStride, y + 1);
-    }
-    return true;
+    if (reach < 0 || reach > kMaxWholeReach)
+        return std::nullopt;
+    return opaqueSum(radii, weights, reach);
 }
 
 } // namespace tx

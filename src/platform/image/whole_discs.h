@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tx {
@@ -32,6 +33,11 @@ bool opaqueDiscPlanes(const BgraNode& picture, const PixelRect& rect, const std:
     const std::vector<float>& weights, int reach, float* dst, std::ptrdiff_t planeStride,
     std::ptrdiff_t dstStride, float& alpha);
 
+// The sum opaqueDiscPlanes gives every pixel's alpha, none where the reach is too long for sums in
+// words.
+std::optional<float> opaqueDiscSum(
+    const std::vector<double>& radii, const std::vector<float>& weights, int reach);
+
 // The disc sums over out.rect, softened by taps (a Gaussian's, centre first; none: not softened)
 // as discPass softens them, of an opaque 8-bit picture clamped to its extent, summed in planes of
 // red, green and blue straight from its bytes: the alphas are all 255 and so are their sums. The
@@ -39,6 +45,11 @@ bool opaqueDiscPlanes(const BgraNode& picture, const PixelRect& rect, const std:
 // for sums in words.
 bool opaqueDiscPass(const BgraNode& picture, const TileView& out, const std::vector<double>& radii,
     const std::vector<float>& weights, int reach, const std::vector<float>& taps);
+
+// The alpha opaqueDiscPass gives every pixel (the same everywhere), none where it refuses the
+// reach.
+std::optional<float> opaqueDiscAlpha(const std::vector<double>& radii, const std::vector<float>& weights,
+    int reach, const std::vector<float>& taps);
 
 // The running sums of a row of n pixels of src in words per channel, wrapping: p[0] = 0, p[x + 1] =
 // p[x] + pixel x's bytes (each value × 255, rounded), n + 1 pixels; false where a value is not a

@@ -5,6 +5,7 @@
 #include "image_test_support.h"
 
 #include "platform/image/filter.h"
+#include "platform/image/image_node.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,8 @@ TEST(BokehBlur, OpaqueFrameMatchesTheSumOfItsValues)
         {260, 300, 3, 0.7, 0.5, 0.5}, // small discs, tall
         {221, 50, 14, 0.4, 0.1, 0.0}, // drawn 261 wide: a last tile of 5 columns, under a vector
         {90, 40, 130, 0.4, 0.1, 0.0}, // a reach too long for sums in words: the values' sums
+        {133, 29, 6, 0.4, 0.1, 0.3}, // the narrowest softening (one tap each way), odd widths
+        {263, 40, 8, 0.4, 0.1, 1.2}, // four taps each way; drawn 303 wide, a last tile of 47 columns
     };
     for (const Case& c : cases) {
         auto bytes
@@ -159,6 +162,62 @@ TEST(BokehBlur, OpaqueFrameMatchesTheSumOfItsValues)
         const PixelGrid fromBytes = renderGrid(blurred(true), all),
                         fromValues = renderGrid(blurred(false), all);
         EXPECT_EQ(worstDifference(fromBytes, fromValues), 0.0f) << c.width << "x" << c.height;
+    }
+}
+
+// Summed from a decoded frame's bytes, the discs give every pixel the same alpha; where that comes
+// out exactly 1 the blur is known opaque and a composite takes its pixels without scanning them:
+// every alpha must then be 1, and the blur over a background must show the blur alone. A picture
+// not marked opaque is not known opaque.
+TEST(BokehBlur, OfAnOpaqueFrameIsKnownOpaqueOnlyWhereItsAlphaIsOne)
+{
+    constexpr int kW = 141, kH = 67;
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            std::uint8_t* p = bytes->data() + (std::size_t(y) * kW + std::size_t(x)) * 4;
+            p[0] = std::uint8_t((x * 41 + y * 7) % 256);
+            p[1] = std::uint8_t(((x / 3 + y / 4) % 2) * 230);
+            p[2] = std::uint8_t((y * 3 + x / 5) % 256);
+            p[3] = 255;
+        }
+    const auto frame = [&](bool opaque) {
+        return Image::fromBgra(
+            std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), kW, kH, kW * 4, opaque);
+    };
+    const PixelRect all {0, 0, kW, kH};
+    const Image background = Image::color({0.9, 0.1, 0.2, 1}).cropped(frame(true).extent());
+    struct Case {
+        double radius, ring, size, soft;
+    } cases[] = {
+        {14, 0.4, 0.1, 1.0}, // the engine's defaults
+        {14, 0.0, 0.0, 0.0},
+        {9.5, 0.0, 0.0, 2.5},
+        {3, 0.7, 0.5, 0.5},
+        {20, 0.4, 0.1, 0.3},
+        {6.5, 0.2, 0.3, 1.2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << " soft " << c.soft);
+        const auto blurred = [&](bool opaque) {
+            return Filter::apply("CIBokehBlur",
+                {{"inputImage", frame(opaque).clampedToExtent()}, {"inputRadius", c.radius},
+                    {"inputRingAmount", c.ring}, {"inputRingSize", c.size}, {"inputSoftness", c.soft}})
+                .cropped(frame(opaque).extent());
+        };
+        const Image out = blurred(true);
+        EXPECT_FALSE(blurred(false).node()->opaqueOver(all));
+        if (&c == &cases[0]) { // the engine's defaults, whose alpha comes out 1
+            EXPECT_TRUE(out.node()->opaqueOver(all));
+        }
+        const PixelGrid alone = renderGrid(out, all);
+        if (!out.node()->opaqueOver(all))
+            continue;
+        for (const Pixel& p : alone.px)
+            ASSERT_EQ(p.a, 1.0f);
+        const PixelGrid over = renderGrid(out.compositedOver(background), all);
+        for (std::size_t i = 0; i < alone.px.size(); ++i)
+            ASSERT_EQ(over.px[i], alone.px[i]) << i;
     }
 }
 
