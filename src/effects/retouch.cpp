@@ -108,6 +108,24 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
         // its other channels, made from the same half-size copy.
         const double sigmaFine = std::max(1.5, 0.009 * fw), sigmaWide = std::max(2.0, 0.012 * fw);
         const ColorKernel* spots = blemish > kOff ? KA::blemishPair() : nullptr;
+        // The blend's fine blur of the face.
+        const double sigmaBlend = std::max(0.7, 0.003 * fw);
+        // Wide radii clean, smooth and blend in one pass, each pixel through the blemish pass as it
+        // is read, so that the cleaned face is never made. The pass (where the mask opens, inside
+        // the face's rectangle) and the blend then read the map and its blur no further than
+        // blendReach() beyond that rectangle: made over that alone. Where the smoothing reads
+        // beyond the picture, the extended face repeats the cleaned edge, which the pass taken as
+        // each pixel is read would not give: the passes apart then.
+        if (amt > kOff && spots && rs.intersected(E) == rs) {
+            const Image pair
+                = KA::textureMapAndBlur(V, outset(r0, KA::blendReach()), sigmaFine, sigmaWide, 0.012 * fw);
+            if (const Image done = KA::smoothedAndBlended(
+                    V, m, pair, r0, radius, sigR, strength, texture, sigmaBlend, blemish);
+                !done.isNull()) {
+                result = RTMask::inPlace(done, r0, result, true);
+                continue;
+            }
+        }
         const Image busy = spots ? KA::textureMapAndBlur(V, rs, sigmaFine, sigmaWide, 0.012 * fw)
                                  : KA::textureMapHalfSize(V, rs, sigmaFine, sigmaWide);
         Image B = A;
@@ -124,16 +142,14 @@ Image skin(const Image& in, const std::vector<RTFace>& faces, double amt, double
         Image faceResult = B.cropped(r0);
         if (amt > kOff) {
             const Image extended = B.clampedToExtent();
-            // The blend's fine blur of the face.
-            const double sigmaFine = std::max(0.7, 0.003 * fw);
             // The mask rides along so that pixels the blend leaves alone are not smoothed at all.
             // Wide radii blend as they smooth; narrow ones smooth, then blend.
             Image smoothed
-                = KA::smoothedAndBlended(extended, m, busy, r0, radius, sigR, strength, texture, sigmaFine);
+                = KA::smoothedAndBlended(extended, m, busy, r0, radius, sigR, strength, texture, sigmaBlend);
             if (smoothed.isNull())
                 if (const Image sm = KA::smoothed(extended, m, r0, radius, sigR); !sm.isNull())
                     smoothed = blend->apply(r0,
-                        {B.cropped(r0), sm.cropped(r0), KA::gaussianOver(extended, rs, sigmaFine), busy, m},
+                        {B.cropped(r0), sm.cropped(r0), KA::gaussianOver(extended, rs, sigmaBlend), busy, m},
                         {strength, texture});
             if (!smoothed.isNull())
                 faceResult = smoothed;

@@ -1,6 +1,6 @@
-// The skin blend's formula, written once for one pixel (T = float) and for eight side by side
-// (T = lanes8::Lanes): the skin blend kernel and the half-size smoothing, which blends as it goes,
-// compute the same. Internal to src/effects/retouch_*.
+// The skin blend's and the blemish pass's formulas, written once for one pixel (T = float) and for
+// eight side by side (T = lanes8::Lanes): the kernels and the half-size smoothing, which cleans and
+// blends as it goes, compute the same. Internal to src/effects/retouch_*.
 #pragma once
 
 #include "effects/retouch_lanes.h"
@@ -45,6 +45,19 @@ template <class T>
     const T w = clampTo(m * (0.12f + 0.88f * skin) * (1 - 0.9f * hair) * amt, 0.0f, 1.0f);
     return {blendChannel(o.r, sm.r, fine.r, w, tex), blendChannel(o.g, sm.g, fine.g, w, tex),
         blendChannel(o.b, sm.b, fine.b, w, tex)};
+}
+
+// The blemish pass's colour for a pixel of colour o whose surroundings' blur is `around`, where the
+// mask is m. Where the mask is 0 it changes nothing, and every path keeps the pixel as it is there
+// (most of a face's rectangle and the margin around it, which the pass crosses untouched).
+template <class T>
+[[gnu::always_inline]] inline Rgb3<T> blemishColour(
+    const Rgb3<T>& o, const Rgb3<T>& around, T busy, T m, float amt)
+{
+    const T red = (o.r - o.g) - (around.r - around.g);
+    const T spot = step(0.012f, 0.055f, lumaOf(around) - lumaOf(o)) + 0.6f * step(0.03f, 0.09f, red);
+    const T w = clampTo(spot * m * amt * (1 - step(0.011f, 0.024f, busy)), 0.0f, 1.0f);
+    return {o.r + (around.r - o.r) * w, o.g + (around.g - o.g) * w, o.b + (around.b - o.b) * w};
 }
 
 } // namespace tx::retouch_blend

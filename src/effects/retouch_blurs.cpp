@@ -2,6 +2,7 @@
 // texture map, one pass of separable sums over the region asked for (plus its margin) instead of a
 // chain of full-picture filters.
 #include "effects/retouch_kernels.h"
+#include "effects/retouch_lanes.h"
 
 #include "platform/image/color_kernel.h"
 #include "platform/image/cpu_pick.h"
@@ -20,6 +21,8 @@
 namespace tx {
 
 namespace {
+
+using namespace lanes8;
 
 // Gaussian weights of standard deviation sigma for 0 … radius, radius = ⌈3 sigma⌉.
 std::vector<float> gaussianWeights(double sigma)
@@ -211,9 +214,27 @@ struct TexHalfGrid {
 };
 
 // The colour of n 2 × 2 blocks from two rows of pixels, lo and hi, into o (three floats a block).
+// Two blocks at a time, each block's four floats (its alpha lane then overwritten by the next
+// block's red) stored in turn, up to the block before the last: no store reaches past the row.
 [[gnu::always_inline]] inline void halveColourRowBody(const float* lo, const float* hi, float* o, int n)
 {
-    for (int i = 0; i < n; ++i)
+    using Four = float __attribute__((vector_size(16)));
+    int i = 0;
+    for (; i + 2 < n; i += 2) {
+        const Lanes l0 = load(lo + 8 * i), l1 = load(lo + 8 * i + 8);
+        const Lanes h0 = load(hi + 8 * i), h1 = load(hi + 8 * i + 8);
+        // The left pixels of blocks i and i + 1 side by side, then their right ones.
+        const Lanes a = __builtin_shufflevector(l0, l1, 0, 1, 2, 3, 8, 9, 10, 11);
+        const Lanes b = __builtin_shufflevector(l0, l1, 4, 5, 6, 7, 12, 13, 14, 15);
+        const Lanes c = __builtin_shufflevector(h0, h1, 0, 1, 2, 3, 8, 9, 10, 11);
+        const Lanes d = __builtin_shufflevector(h0, h1, 4, 5, 6, 7, 12, 13, 14, 15);
+        const Lanes m = 0.25f * (a + b + c + d);
+        const Four first = __builtin_shufflevector(m, m, 0, 1, 2, 3);
+        const Four second = __builtin_shufflevector(m, m, 4, 5, 6, 7);
+        std::memcpy(o + 3 * i, &first, sizeof first);
+        std::memcpy(o + 3 * i + 3, &second, sizeof second);
+    }
+    for (; i < n; ++i)
         for (int c = 0; c < 3; ++c)
             o[3 * i + c] = 0.25f * (lo[8 * i + c] + lo[8 * i + 4 + c] + hi[8 * i + c] + hi[8 * i + 4 + c]);
 }
@@ -249,19 +270,75 @@ float texHalfWeight(int v)
         o[i] = lo[i] + (hi[i] - lo[i]) * t;
 }
 
-// The luma of the difference of n pixels s (n even, from an even column) from the colour b read
-// bilinearly at their centres (three floats a block, from the block left of the first pixel's
-// centre): pixel 2m lies three quarters of the way from block m to block m + 1, pixel 2m + 1 a
-// quarter of the way from block m + 1 to block m + 2.
-[[gnu::always_inline]] inline void differenceLumaRowBody(const float* b, const float* s, float* l, int n)
+// The row between two rows of blocks of three floats, lo + (hi − lo) × t over n blocks, into three
+// planes r, g and b: what mixRowsBody gives, a channel to a plane.
+[[gnu::always_inline]] inline void mixRowsToPlanesBody(
+    const float* lo, const float* hi, float t, float* r, float* g, float* b, int n)
 {
-    for (int m = 0; m < n / 2; ++m) {
-        const float* e = b + 3 * m;
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        Lanes v[3];
+        for (int k = 0; k < 3; ++k) {
+            const Lanes l = load(lo + 3 * i + kLanes * k);
+            v[k] = l + (load(hi + 3 * i + kLanes * k) - l) * t;
+        }
+        // Every third float of the 24, from the first, second and third.
+        const Lanes r0 = __builtin_shufflevector(v[0], v[1], 0, 3, 6, 9, 12, 15, 0, 0);
+        const Lanes g0 = __builtin_shufflevector(v[0], v[1], 1, 4, 7, 10, 13, 0, 0, 0);
+        const Lanes b0 = __builtin_shufflevector(v[0], v[1], 2, 5, 8, 11, 14, 0, 0, 0);
+        store(__builtin_shufflevector(r0, v[2], 0, 1, 2, 3, 4, 5, 10, 13), r + i);
+        store(__builtin_shufflevector(g0, v[2], 0, 1, 2, 3, 4, 8, 11, 14), g + i);
+        store(__builtin_shufflevector(b0, v[2], 0, 1, 2, 3, 4, 9, 12, 15), b + i);
+    }
+    for (; i < n; ++i) {
+        float* out[3] = {r, g, b};
+        for (int c = 0; c < 3; ++c)
+            out[c][i] = lo[3 * i + c] + (hi[3 * i + c] - lo[3 * i + c]) * t;
+    }
+}
+
+[[gnu::always_inline]] inline Lanes absolute(Lanes v)
+{
+    UintLanes bits;
+    std::memcpy(&bits, &v, sizeof v);
+    bits &= 0x7fffffffu;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// The luma of the difference of n pixels s (n even, from an even column) from the colour read
+// bilinearly at their centres from the planes e (from the block left of the first pixel's centre):
+// pixel 2m lies three quarters of the way from block m to block m + 1, pixel 2m + 1 a quarter of the
+// way from block m + 1 to block m + 2. Eight pairs at a time, their even pixels and their odd ones
+// side by side.
+[[gnu::always_inline]] inline void differenceLumaRowBody(
+    const float* const (&e)[3], const float* s, float* l, int n)
+{
+    int m = 0;
+    for (; m + kLanes <= n / 2; m += kLanes) {
+        // Pixels 2m … 2m + 7 and 2m + 8 … 2m + 15 in takeEight's order: the even ones first.
+        const Channels p0 = takeEight(s + 8 * m), p1 = takeEight(s + 8 * m + 32);
+        const Lanes pixels[3] = {p0.r, p0.g, p0.b}, more[3] = {p1.r, p1.g, p1.b};
+        Lanes d0[3], d1[3];
+        for (int c = 0; c < 3; ++c) {
+            const Lanes e0 = load(e[c] + m), e1 = load(e[c] + m + 1), e2 = load(e[c] + m + 2);
+            const Lanes even = __builtin_shufflevector(pixels[c], more[c], 0, 1, 2, 3, 8, 9, 10, 11);
+            const Lanes odd = __builtin_shufflevector(pixels[c], more[c], 4, 5, 6, 7, 12, 13, 14, 15);
+            d0[c] = absolute(e0 + (e1 - e0) * 0.75f - even);
+            d1[c] = absolute(e1 + (e2 - e1) * 0.25f - odd);
+        }
+        const Lanes l0 = 0.3f * d0[0] + 0.59f * d0[1] + 0.11f * d0[2];
+        const Lanes l1 = 0.3f * d1[0] + 0.59f * d1[1] + 0.11f * d1[2];
+        store(__builtin_shufflevector(l0, l1, 0, 8, 1, 9, 2, 10, 3, 11), l + 2 * m);
+        store(__builtin_shufflevector(l0, l1, 4, 12, 5, 13, 6, 14, 7, 15), l + 2 * m + kLanes);
+    }
+    for (; m < n / 2; ++m) {
         const float* p = s + 8 * m;
         float d0[3], d1[3];
         for (int c = 0; c < 3; ++c) {
-            d0[c] = std::abs(e[c] + (e[3 + c] - e[c]) * 0.75f - p[c]);
-            d1[c] = std::abs(e[3 + c] + (e[6 + c] - e[3 + c]) * 0.25f - p[4 + c]);
+            const float* b = e[c] + m;
+            d0[c] = std::abs(b[0] + (b[1] - b[0]) * 0.75f - p[c]);
+            d1[c] = std::abs(b[1] + (b[2] - b[1]) * 0.25f - p[4 + c]);
         }
         l[2 * m] = 0.3f * d0[0] + 0.59f * d0[1] + 0.11f * d0[2];
         l[2 * m + 1] = 0.3f * d1[0] + 0.59f * d1[1] + 0.11f * d1[2];
@@ -360,15 +437,18 @@ void lumaFromFine(const RegionKernel::ParallelFor& parallelFor, const TileView& 
     forRows(parallelFor, lumaBlocks.y, lumaBlocks.maxY(), [&](int j) {
         thread_local std::vector<float> between, rowLuma;
         const int x0 = 2 * lumaBlocks.x, n = 2 * lumaBlocks.width;
-        between.resize(std::size_t(fineBlocks.width) * 3);
+        const std::size_t w = std::size_t(fineBlocks.width);
+        between.resize(w * 3);
         rowLuma.resize(std::size_t(n) * 2);
+        float* const planes[3] = {between.data(), between.data() + w, between.data() + 2 * w};
         for (int k = 0; k < 2; ++k) {
             const int y = 2 * j + k, p = texHalfFloor(y - 1);
-            picked<mixRowsBody>(fine.at(fineBlocks.x, p), fine.at(fineBlocks.x, p + 1), texHalfWeight(y),
-                between.data(), fineBlocks.width * 3);
+            picked<mixRowsToPlanesBody>(fine.at(fineBlocks.x, p), fine.at(fineBlocks.x, p + 1),
+                texHalfWeight(y), planes[0], planes[1], planes[2], fineBlocks.width);
             // The blocks left and right of pixel x0's centre are the first two of fineBlocks.
+            const float* const colour[3] = {planes[0], planes[1], planes[2]};
             picked<differenceLumaRowBody>(
-                between.data(), v.at(x0, y), rowLuma.data() + std::size_t(k) * std::size_t(n), n);
+                colour, v.at(x0, y), rowLuma.data() + std::size_t(k) * std::size_t(n), n);
         }
         picked<halveLumaRowBody>(
             rowLuma.data(), rowLuma.data() + n, luma.at(lumaBlocks.x, j), lumaBlocks.width);

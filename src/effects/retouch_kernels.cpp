@@ -61,20 +61,6 @@ float arg(std::span<const ImageVector> a, std::size_t i, std::size_t c = 0)
     return i < a.size() ? float(a[i].at(c)) : 0.0f;
 }
 
-// The blemish pass, written once for one pixel (T = float) and for eight side by side (T = Lanes),
-// with the skin blend's helpers (retouch_blend.h), so that the row path computes what the pixel
-// path does. Where the mask is 0 it changes nothing, and both paths keep the pixel as it is (most of
-// a face's rectangle and the margin around it, which the pass crosses untouched).
-template <class T>
-[[gnu::always_inline]] inline Rgb3<T> blemishColour(
-    const Rgb3<T>& o, const Rgb3<T>& around, T busy, T m, float amt)
-{
-    const T red = (o.r - o.g) - (around.r - around.g);
-    const T spot = step(0.012f, 0.055f, lumaOf(around) - lumaOf(o)) + 0.6f * step(0.03f, 0.09f, red);
-    const T w = clampTo(spot * m * amt * (1 - step(0.011f, 0.024f, busy)), 0.0f, 1.0f);
-    return {o.r + (around.r - o.r) * w, o.g + (around.g - o.g) * w, o.b + (around.b - o.b) * w};
-}
-
 Rgb3<float> colour3(const Pixel& p)
 {
     const C3 c = colour(p);

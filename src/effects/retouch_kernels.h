@@ -28,9 +28,15 @@ public:
     // keep s. fine is gaussianOver(s, …, sigmaFine), taken band by band of rows as the smoothing
     // goes where that blur is the plain separable one (the same values), else beforehand. Null
     // where smoothed() takes the full-resolution kernel (the caller then blends smoothed() itself).
-    // busy is read over r widened by smoothingReach(radius).
+    // busy is read over r widened by blendReach(). With blemish above 0, s is taken through the
+    // blemish pass first (blemishPair(): s, busy, m; blemish), busy being textureMapAndBlur's pair:
+    // the same as passing s so cleaned, without making the cleaned picture, where m is 0 beyond r
+    // widened by blendReach() (the pass reads busy there alone); null where the fine blur is not
+    // taken band by band.
     static Image smoothedAndBlended(const Image& s, const Image& m, const Image& busy, const ImageRect& r,
-        double radius, double sigR, double amt, double tex, double sigmaFine);
+        double radius, double sigR, double amt, double tex, double sigmaFine, double blemish = 0);
+    // How far beyond r smoothedAndBlended() reads busy.
+    static int blendReach();
     static const ColorKernel* skinBlend(); // o, sm, fine, busy, m; amt, tex
     static const ColorKernel* blemish(); // o, around, busy, m; amt
     // The same with around and busy in one input (textureMapAndBlur): o, pair, m; amt.

@@ -3,8 +3,10 @@
 // colour stands apart from the half-size pixels around it (edges, dots), so that edges stay as sharp
 // as the full kernel keeps them. It also lays each pixel's smoothing straight into the skin blend
 // when given the blend's other inputs (KA::smoothedAndBlended), so that the smoothed face is never
-// written out and read back, and blurs the blend's fine detail itself, band by band of rows.
+// written out and read back, blurs the blend's fine detail itself, band by band of rows, and can
+// take each source pixel through the blemish pass as it reads it.
 #include "effects/retouch_blend.h"
+#include "effects/retouch_half_frame.h"
 #include "effects/retouch_kernels.h"
 #include "effects/retouch_lanes.h"
 #include "effects/retouch_taps.h"
@@ -30,6 +32,7 @@ namespace tx {
 namespace {
 
 using namespace retouch_taps;
+using namespace retouch_half;
 
 std::atomic<bool> fullResolutionOnly {false};
 
@@ -37,38 +40,6 @@ int floorDiv2(int v)
 {
     return v >> 1; // arithmetic shift: rounds towards −∞
 }
-
-// Unpremultiplied colour over a whole rectangle in three planes, kPad zeros after each row.
-class Planes {
-public:
-    void reset(const PixelRect& r)
-    {
-        rect_ = r;
-        stride_ = std::size_t(std::max(r.width, 0)) + kPad;
-        px_.resize(3 * std::size_t(std::max(r.height, 0)) * stride_);
-    }
-    const PixelRect& rect() const { return rect_; }
-    int x0() const { return rect_.x; }
-    std::size_t stride() const { return stride_; }
-    // Plane c (0 red, 1 green, 2 blue) of row y, from column x0().
-    float* row(int c, int y)
-    {
-        return px_.data() + (std::size_t(c) * std::size_t(rect_.height) + std::size_t(y - rect_.y)) * stride_;
-    }
-    const float* row(int c, int y) const { return const_cast<Planes*>(this)->row(c, y); }
-    // Zeros the padding after every row.
-    void clearPads()
-    {
-        for (int c = 0; c < 3; ++c)
-            for (int y = rect_.y; y < rect_.maxY(); ++y)
-                std::fill_n(row(c, y) + rect_.width, kPad, 0.0f);
-    }
-
-private:
-    PixelRect rect_;
-    std::size_t stride_ = kPad;
-    std::vector<float> px_;
-};
 
 // The half-resolution smoothing. The half-size copy holds the means of 2 × 2 blocks aligned to even
 // coordinates (so that a pixel's value does not depend on the region rendered); block (i, j) sits
@@ -91,50 +62,6 @@ void forRows(const ParallelFor& parallelFor, int y0, int y1, const std::function
             fn(y);
     });
 }
-
-// The planes of the half-resolution smoothing, kept on the rendering thread from frame to frame.
-struct HalfPlanes {
-    Planes full; // the source, unpremultiplied
-    Planes half; // its 2 × 2 block means
-    Planes smooth; // the smoothing of the blocks an open pixel reads (0 elsewhere)
-    std::vector<std::pair<int, int>> open; // first and last + 1 column the mask opens, per output row
-    std::vector<char> opaque; // whether every pixel of a source row is opaque, per row
-};
-
-// What one render of the half-resolution smoothing works on; the passes' threads reach the
-// rendering thread's planes through it.
-struct HalfFrame {
-    const TileView& src;
-    const TileView* mask;
-    const TileView& out;
-    float r, k;
-    Planes& full;
-    Planes& half;
-    Planes& smooth;
-    std::vector<std::pair<int, int>>& open;
-    std::vector<char>& opaque;
-    // When given, the skin blend's texture map over the same region as the mask: the open pixels
-    // then take the blend of their smoothing (skinBlend() with amt and tex). Its fine blur is either
-    // given over that region too, or taken here from the source with these weights, a band of
-    // output rows at a time.
-    const TileView* busy = nullptr;
-    const TileView* fine = nullptr;
-    std::vector<float> fineWeights {};
-    float amt = 0, tex = 0;
-};
-
-// The skin blend's fine blur over a band of output rows: premultiplied pixels, or where the band
-// and what its blur reads are opaque, the colour in three planes. The same values either way: an
-// opaque pixel's colour is its premultiplied one, and the blur's weights add up to exactly 1.
-struct FineBand {
-    const TileView* px = nullptr;
-    const float* plane[3] = {}; // from column x0 of row y0, rows `stride` floats apart
-    std::ptrdiff_t stride = 0;
-    int x0 = 0, y0 = 0;
-
-    bool given() const { return px || plane[0]; }
-    std::ptrdiff_t at(int x, int y) const { return (y - y0) * stride + (x - x0); }
-};
 
 // Eight values of one channel of a region's row from column x, in natural order.
 [[gnu::always_inline]] inline Channels naturalEight(const TileView& v, int x, int y)
@@ -167,35 +94,17 @@ struct FineBand {
     sm[2] = out.b;
 }
 
-// Row y of the source into the full planes, unpremultiplied.
-[[gnu::always_inline]] inline void unpremultiplyRowBody(const HalfFrame& f, int y)
-{
-    const float* p = f.src.row(y);
-    float* r = f.full.row(0, y);
-    float* g = f.full.row(1, y);
-    float* b = f.full.row(2, y);
-    int other = 0; // pixels not opaque, counted rather than and-ed so that the loop vectorises
-    for (int i = 0; i < f.src.rect.width; ++i) {
-        const float inv = 1 / std::max(p[4 * i + 3], 1e-6f);
-        r[i] = p[4 * i] * inv;
-        g[i] = p[4 * i + 1] * inv;
-        b[i] = p[4 * i + 2] * inv;
-        other += p[4 * i + 3] != 1.0f;
-    }
-    f.opaque[std::size_t(y - f.src.rect.y)] = other == 0;
-}
-
 void unpremultiplyRow(const HalfFrame& f, int y)
 {
-    picked<unpremultiplyRowBody>(f, y);
+    picked<convertRowBody>(f, y);
 }
 
 // Block row j: its two source rows unpremultiplied, and the means of their 2 × 2 blocks from block
 // x0 on.
 [[gnu::always_inline]] inline void unpremultiplyBlockRowBody(const HalfFrame& f, int j, int x0)
 {
-    unpremultiplyRowBody(f, 2 * j);
-    unpremultiplyRowBody(f, 2 * j + 1);
+    convertRowBody(f, 2 * j);
+    convertRowBody(f, 2 * j + 1);
     const int from = 2 * x0 - f.src.rect.x;
     for (int c = 0; c < 3; ++c) {
         const float* lo = f.full.row(c, 2 * j) + from;
@@ -233,11 +142,11 @@ void findOpenSpans(HalfFrame& f, const ParallelFor& parallelFor)
     if (!f.mask)
         return;
     forRows(parallelFor, o.y, o.maxY(), [&f, &o](int y) {
-        const float* m = f.mask->row(y) + std::ptrdiff_t(o.x - f.mask->rect.x) * 4;
+        const float* m = f.mask->at(o.x, y);
         int a = 0, b = o.width;
-        while (a < b && !(m[4 * a] > 0))
+        while (a < b && !(m[a] > 0))
             ++a;
-        while (b > a && !(m[4 * (b - 1)] > 0))
+        while (b > a && !(m[b - 1] > 0))
             --b;
         f.open[std::size_t(y - o.y)] = a < b ? std::pair {o.x + a, o.x + b} : std::pair {0, 0};
     });
@@ -460,7 +369,7 @@ void pixelTapSumsPlain(
                 fineColour = {fine.plane[0][at], fine.plane[1][at], fine.plane[2][at]};
             }
             sm = retouch_blend::skinBlendColour(Rgb3<float> {own[0], own[1], own[2]}, sm, fineColour,
-                f.busy->at(x, y)[0], f.mask ? f.mask->at(x, y)[0] : 1.0f, f.amt, f.tex);
+                f.busy->at(x, y)[0], f.mask ? *f.mask->at(x, y) : 1.0f, f.amt, f.tex);
         }
         float* q = o + 4 * (x - ox);
         const float alpha = in[4 * (x - ox) + 3];
@@ -510,7 +419,7 @@ constexpr int kApartRunFrom = 3;
         sm[1] = s.w > 0.0f ? s.g * inv : c[1];
         sm[2] = s.w > 0.0f ? s.b * inv : c[2];
         if (fine.given())
-            blendRun(f, fine, run.x0, y, f.mask ? naturalEight(*f.mask, run.x0, y).r : splat(1), c, sm);
+            blendRun(f, fine, run.x0, y, f.mask ? load(f.mask->at(run.x0, y)) : splat(1), c, sm);
         for (int l = 0; l < kLanes; ++l)
             if (run.lanes & (1u << l)) {
                 float* q = o + 4 * (run.x0 + l - ox);
@@ -547,7 +456,13 @@ constexpr int kApartRunFrom = 3;
     apartRuns.clear();
     // Runs start at multiples of kLanes, so that the blocks each lane reads sit at fixed places.
     for (int x0 = a & ~(kLanes - 1); x0 < b; x0 += kLanes) {
-        const Lanes mask = f.mask ? naturalEight(*f.mask, x0, y).r : splat(1);
+        const Lanes mask = f.mask ? load(f.mask->at(x0, y)) : splat(1);
+        if (!anyLane(mask > 0.0f)) {
+            // A run the mask closes (a hole in the span: an eye, the lips) keeps its colour.
+            const int from = std::max(a - x0, 0), to = std::min(b - x0, kLanes);
+            std::copy_n(in + 4 * (x0 + from - ox), std::size_t(to - from) * 4, o + 4 * (x0 + from - ox));
+            continue;
+        }
         const Lanes open = mask > 0.0f ? splat(1) : splat(0);
         // The blocks around pixel x0 + l are q + (l + 1) / 2 and the next.
         const int q = floorDiv2(x0 - 1);
@@ -655,8 +570,29 @@ void finishRows(const HalfFrame& f, int y0, int y1)
             } else {
                 px.resize(std::size_t(r.width) * std::size_t(r.height) * 4);
                 band = {px.data(), r.width * 4, r};
-                separableBlur(serially, f.src.at(r.x - d, r.y - d), f.src.stride, band.data, band.stride,
-                    r.width, r.height, 4, f.fineWeights);
+                const float* from = f.src.at(r.x - d, r.y - d);
+                std::ptrdiff_t stride = f.src.stride;
+                if (f.blemish > 0) {
+                    // The source as the blemish pass leaves it: its cleaned colour premultiplied.
+                    const PixelRect read = r.outset(d, d);
+                    thread_local std::vector<float> cleaned;
+                    cleaned.resize(std::size_t(read.width) * std::size_t(read.height) * 4);
+                    for (int y = read.y; y < read.maxY(); ++y) {
+                        const float* a = f.src.at(read.x, y) + 3;
+                        float* o = cleaned.data() + std::size_t(y - read.y) * std::size_t(read.width) * 4;
+                        for (int c = 0; c < 3; ++c) {
+                            const float* v = f.full.row(c, y) + (read.x - f.full.x0());
+                            for (int i = 0; i < read.width; ++i)
+                                o[4 * i + c] = v[i] * a[4 * i];
+                        }
+                        for (int i = 0; i < read.width; ++i)
+                            o[4 * i + 3] = a[4 * i];
+                    }
+                    from = cleaned.data();
+                    stride = std::ptrdiff_t(read.width) * 4;
+                }
+                separableBlur(
+                    serially, from, stride, band.data, band.stride, r.width, r.height, 4, f.fineWeights);
                 fine.px = &band;
             }
         }
@@ -677,14 +613,15 @@ std::vector<float> fineBlurWeights(double sigma, double radius)
     return gaussianHalfWeights(sigma, d);
 }
 
-// Inputs: the source and the mask over the output widened by the margin, for the blend the texture
-// map and where given the fine blur too; arguments r, sigR, for the blend amt, tex and the fine
-// blur's sigma.
-void halfSmoothing(std::span<const TileView> in, const TileView& out, std::span<const ImageVector> a,
-    const ParallelFor& parallelFor)
+// Inputs: the source and the mask (a plane) over the output widened by the margin, for the blend
+// the texture map and where given the fine blur too (over the output widened by KA::blendReach());
+// arguments r, sigR, for the blend amt, tex, the fine blur's sigma and the blemish pass's amount
+// (above 0: the source is cleaned as it is read).
+void halfSmoothing(std::span<const TileView> in, std::span<const CoverageView> planes, const TileView& out,
+    std::span<const ImageVector> a, const ParallelFor& parallelFor)
 {
     thread_local HalfPlanes p;
-    HalfFrame f {in[0], in.size() > 1 ? &in[1] : nullptr, out, arg(a, 0), rangeFactor(arg(a, 1)), p.full,
+    HalfFrame f {in[0], in.size() > 1 ? &planes[1] : nullptr, out, arg(a, 0), rangeFactor(arg(a, 1)), p.full,
         p.half, p.smooth, p.open, p.opaque};
     if (in.size() > 2) {
         f.busy = &in[2];
@@ -693,6 +630,8 @@ void halfSmoothing(std::span<const TileView> in, const TileView& out, std::span<
             f.fineWeights = fineBlurWeights(arg(a, 4), arg(a, 0));
         f.amt = arg(a, 2);
         f.tex = arg(a, 3);
+        if (f.mask && !f.fine)
+            f.blemish = std::max(arg(a, 5), 0.0f);
     }
     unpremultiplyAndHalve(f, parallelFor);
     findOpenSpans(f, parallelFor);
@@ -707,7 +646,7 @@ void halfSmoothing(std::span<const TileView> in, const TileView& out, std::span<
     });
 }
 
-const RegionKernel kHalfSmoothing(halfSmoothing);
+const RegionKernel kHalfSmoothing(halfSmoothing, {1});
 
 // Radii from which the half-size copy is used: its taps are then at least a pixel of it apart, and
 // the 2 × 2 means and the interpolation add about a sixteenth to the spatial weight's variance.
@@ -730,17 +669,28 @@ Image KA::smoothed(const Image& s, const Image& m, const ImageRect& r, double ra
 }
 
 Image KA::smoothedAndBlended(const Image& s, const Image& m, const Image& busy, const ImageRect& r,
-    double radius, double sigR, double amt, double tex, double sigmaFine)
+    double radius, double sigR, double amt, double tex, double sigmaFine, double blemish)
 {
     if (!bilateral() || !skinBlend() || radius < kHalfFrom
         || fullResolutionOnly.load(std::memory_order_relaxed))
         return {};
     const int reach = smoothingReach(radius);
-    if (fineBlurWeights(sigmaFine, radius).empty())
-        return kHalfSmoothing.apply(r, reach,
-            {s, m, busy, gaussianOver(s, r.insetBy(-reach, -reach), sigmaFine)},
+    if (fineBlurWeights(sigmaFine, radius).empty()) {
+        if (blemish > 0)
+            return {}; // the fine blur would have to be taken of the cleaned source beforehand
+        return kHalfSmoothing.apply(r, {reach, reach, blendReach()},
+            {s, m, busy, gaussianOver(s, r.insetBy(-blendReach(), -blendReach()), sigmaFine)},
             {radius, sigR, amt, tex, sigmaFine});
-    return kHalfSmoothing.apply(r, reach, {s, m, busy}, {radius, sigR, amt, tex, sigmaFine});
+    }
+    if (blemish > 0 && !blemishPair())
+        return {};
+    return kHalfSmoothing.apply(r, {reach, reach, blendReach()}, {s, m, busy},
+        {radius, sigR, amt, tex, sigmaFine, std::max(blemish, 0.0)});
+}
+
+int KA::blendReach()
+{
+    return kLanes; // the runs of eight pixels that cross the output's edges
 }
 
 int KA::smoothingReach(double radius)

@@ -8,6 +8,7 @@
 #include "effects/retouch_lanes.h"
 
 #include "platform/image/image_vector.h"
+#include "platform/image/pixel_rect.h"
 
 #include <algorithm>
 #include <array>

@@ -144,6 +144,38 @@ TEST(RetouchSmoothing, HalfSizeSmoothingStaysWithinToleranceOfTheFullKernel)
     }
 }
 
+// The same face framed well inside a larger picture, so that nothing the smoothing reads lies beyond
+// the picture (the blemish pass is then taken as the smoothing reads each pixel): the same tolerance.
+TEST(RetouchSmoothing, AFaceWellInsideThePictureStaysWithinToleranceOfTheFullKernel)
+{
+    constexpr int kMargin = 70;
+    const PixelGrid face = renderGrid(facePicture(), {0, 0, kW, kH});
+    const Image in = bgraImage(kW + 2 * kMargin, kH + 2 * kMargin, [&face](int x, int y) {
+        const int fx = std::clamp(x - kMargin, 0, kW - 1), fy = std::clamp(y - kMargin, 0, kH - 1);
+        const Pixel& p = face.at(fx, fy);
+        return Rgba8 {byte(p.r), byte(p.g), byte(p.b), 255};
+    });
+    RTFace f = faceOnPicture();
+    for (Points* points :
+        {&f.contour, &f.leftEye, &f.rightEye, &f.leftBrow, &f.rightBrow, &f.outerLips, &f.innerLips})
+        for (ImagePoint& p : *points)
+            p = {p.x + kMargin, p.y + kMargin};
+    f.box = {f.box.x + kMargin, f.box.y + kMargin, f.box.width, f.box.height};
+    const std::vector<RTFace> faces {f};
+    const PixelRect all {0, 0, kW + 2 * kMargin, kH + 2 * kMargin};
+    for (const double blem : {0.4, 1.0}) {
+        SCOPED_TRACE(blem);
+        const Image reference = skinAtFullResolution(in, faces, 0.5, 0.5, blem);
+        const Image half = Retouch::skin(in, faces, 0.5, 0.5, blem);
+        EXPECT_GT(compare(reference, in, all).largest, 4.0f / 255);
+        const Difference d = compare(half, reference, all);
+        EXPECT_GT(d.largest, 0.0f);
+        EXPECT_LE(d.largest, 3.0f / 255);
+        EXPECT_LT(d.mean, 0.1 / 255);
+        EXPECT_LT(d.share, 0.01);
+    }
+}
+
 // The kernel alone, mask and all: closed pixels keep the input exactly (beside the open span and in
 // a hole within it, whose edge cuts runs of eight), open ones stay near the full kernel, and a
 // render of a part (odd corners, so not on the half-size copy's 2 × 2 blocks) gives the same pixels
@@ -223,6 +255,52 @@ TEST(RetouchSmoothing, BlendingAsItSmoothsMatchesSmoothingThenBlending)
             EXPECT_GT(compare(once, in, all).largest, 2.0f / 255); // the blend shows
             EXPECT_LT(compare(once, twice, all).largest, 1e-5f);
         }
+    }
+}
+
+// The smoothing that takes each pixel through the blemish pass as it reads it against the same
+// smoothing of the picture cleaned beforehand (blemishPair() over the region it reads): the same
+// pixels up to rounding, on the face as a frame known opaque and partly transparent (its fine blur
+// then taken of the cleaned pixels premultiplied), with the map and its blur made over the output
+// and one run beyond it (the mask is 0 beyond), over a region with odd corners. The pass shows: the
+// result differs from the smoothing without it. A fine blur the smoothing does not take band by band
+// would be the uncleaned picture's: no result then.
+TEST(RetouchSmoothing, CleaningAsItSmoothsMatchesTheBlemishPassBeforehand)
+{
+    const PixelGrid opaque = renderGrid(facePicture(), {0, 0, kW, kH});
+    const Image partly = bgraImage(kW, kH, [&opaque](int x, int y) {
+        const Pixel& p = opaque.at(x, y);
+        const double a = y < 250 ? 1.0 : 0.6;
+        return Rgba8 {byte(p.r * a), byte(p.g * a), byte(p.b * a), byte(a)};
+    });
+    const ImageRect r {67, 53, 289, 341};
+    const double radius = 9.5, sigR = 0.09, amt = 0.65, tex = 0.625, blem = 0.9, fw = 320;
+    const int reach = KA::smoothingReach(radius);
+    const ImageRect wide = r.insetBy(-reach, -reach);
+    const Image mask = Image::color({0.85, 0.85, 0.85, 1})
+                           .cropped({80, 61, 263, 322})
+                           .compositedOver(Image::color({0, 0, 0, 1}))
+                           .cropped(wide);
+    const PixelRect all {67, 53, 289, 341};
+    struct Case {
+        const char* what;
+        Image picture;
+    };
+    for (const Case& c :
+        {Case {"frame", faceFrame().clampedToExtent()}, Case {"partly transparent", partly}}) {
+        SCOPED_TRACE(c.what);
+        const Image in = c.picture.clampedToExtent();
+        const Image pair = KA::textureMapAndBlur(
+            in, r.insetBy(-KA::blendReach(), -KA::blendReach()), 0.009 * fw, 0.012 * fw, 0.012 * fw);
+        const Image once = KA::smoothedAndBlended(in, mask, pair, r, radius, sigR, amt, tex, 1.14, blem);
+        ASSERT_FALSE(once.isNull());
+        const Image cleaned = KA::blemishPair()->apply(wide, {in, pair, mask}, {blem}).materialized();
+        const Image twice = KA::smoothedAndBlended(cleaned, mask, pair, r, radius, sigR, amt, tex, 1.14);
+        EXPECT_GT(
+            maxDifference(once, KA::smoothedAndBlended(in, mask, pair, r, radius, sigR, amt, tex, 1.14), all),
+            1.0f / 255);
+        EXPECT_LT(maxDifference(once, twice, all), 1e-5f);
+        EXPECT_TRUE(KA::smoothedAndBlended(in, mask, pair, r, radius, sigR, amt, tex, 4.2, blem).isNull());
     }
 }
 

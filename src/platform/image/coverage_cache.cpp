@@ -233,6 +233,16 @@ std::optional<CoverageView> KeptCoverageNode::green(EvalContext& ctx, const Pixe
     return CoverageView {e->green.get(), e->rect.width, e->rect};
 }
 
+std::optional<CoverageView> KeptCoverageNode::green(
+    const PixelRect& r, std::shared_ptr<const void>& hold) const
+{
+    const CoverageCache::Store::EntryPtr e = r.isEmpty() ? nullptr : store_->find(key_, r);
+    if (!e)
+        return std::nullopt;
+    hold = e;
+    return CoverageView {e->green.get(), e->rect.width, e->rect};
+}
+
 void KeptCoverageNode::evaluate(EvalContext& ctx, const TileView& out) const
 {
     std::optional<CoverageView> g = green(ctx, out.rect);

@@ -1,10 +1,13 @@
 // Inside the image layer: the node of a mask kept by a CoverageCache. Exposed so that the mask
-// blend can read the kept green values in place instead of a copy widened to four channels.
+// blend and region kernels can read the kept green values in place instead of a copy widened to
+// four channels.
 #pragma once
 
 #include "platform/image/coverage_cache.h"
 #include "platform/image/image_node.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace tx {
@@ -32,6 +35,10 @@ public:
     // The kept values over r, which lies inside bounds(); none when this render did not prepare
     // the node.
     std::optional<CoverageView> green(EvalContext& ctx, const PixelRect& r) const;
+    // The same for a user preparing its own state, which has no EvalContext: the values the cache
+    // keeps when they cover r (once this render has prepared the node, unless the cache has let them
+    // go since), `hold` keeping them alive while they are read.
+    std::optional<CoverageView> green(const PixelRect& r, std::shared_ptr<const void>& hold) const;
 
 private:
     std::shared_ptr<CoverageCache::Store> store_;
