@@ -61,6 +61,18 @@ Image faceFrame()
         std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), kW, kH, kW * 4, true);
 }
 
+// The face with its rows from 250 up at 0.6 alpha: bands below them opaque, those above and across
+// not.
+Image partlyTransparentFace()
+{
+    const PixelGrid opaque = renderGrid(facePicture(), {0, 0, kW, kH});
+    return bgraImage(kW, kH, [&opaque](int x, int y) {
+        const Pixel& p = opaque.at(x, y);
+        const double a = y < 250 ? 1.0 : 0.6;
+        return Rgba8 {byte(p.r * a), byte(p.g * a), byte(p.b * a), byte(a)};
+    });
+}
+
 Points oval(double cx, double cy, double rx, double ry, int n)
 {
     Points p;
@@ -224,13 +236,7 @@ TEST(RetouchSmoothing, HalfSizeKernelKeepsClosedPixelsAndGivesTheSamePixelsForAn
 // blurs on a coarser grid).
 TEST(RetouchSmoothing, BlendingAsItSmoothsMatchesSmoothingThenBlending)
 {
-    const PixelGrid opaque = renderGrid(facePicture(), {0, 0, kW, kH});
-    // Rows from 250 up at 0.6 alpha: the bands below them opaque, those above and across not.
-    const Image partly = bgraImage(kW, kH, [&opaque](int x, int y) {
-        const Pixel& p = opaque.at(x, y);
-        const double a = y < 250 ? 1.0 : 0.6;
-        return Rgba8 {byte(p.r * a), byte(p.g * a), byte(p.b * a), byte(a)};
-    });
+    const Image partly = partlyTransparentFace();
     const ImageRect r {43, 31, 331, 397};
     const Image mask = Image::color({1, 1, 1, 1})
                            .cropped({60, 50, 300, 300})
@@ -267,12 +273,7 @@ TEST(RetouchSmoothing, BlendingAsItSmoothsMatchesSmoothingThenBlending)
 // would be the uncleaned picture's: no result then.
 TEST(RetouchSmoothing, CleaningAsItSmoothsMatchesTheBlemishPassBeforehand)
 {
-    const PixelGrid opaque = renderGrid(facePicture(), {0, 0, kW, kH});
-    const Image partly = bgraImage(kW, kH, [&opaque](int x, int y) {
-        const Pixel& p = opaque.at(x, y);
-        const double a = y < 250 ? 1.0 : 0.6;
-        return Rgba8 {byte(p.r * a), byte(p.g * a), byte(p.b * a), byte(a)};
-    });
+    const Image partly = partlyTransparentFace();
     const ImageRect r {67, 53, 289, 341};
     const double radius = 9.5, sigR = 0.09, amt = 0.65, tex = 0.625, blem = 0.9, fw = 320;
     const int reach = KA::smoothingReach(radius);
