@@ -100,6 +100,17 @@ movie_writer_detail::ColourTags colourTags(const MovieWriter::VideoSettings& v, 
     return t;
 }
 
+// o = a × p + b × q for n samples, summed in single precision and truncated. The rows never overlap,
+// and the weights are held in registers: the loop runs in vectors (the two products added apart,
+// never fused into one step, in every build).
+template <class Sample>
+void mixRow(
+    const Sample* __restrict a, const Sample* __restrict b, Sample* __restrict o, int n, float p, float q)
+{
+    for (int x = 0; x < n; ++x)
+        o[x] = Sample(float(a[x]) * p + float(b[x]) * q);
+}
+
 // out = a × (1 − weight) + b × weight per sample, for pictures of out's format and size. The sum is
 // taken in single precision and truncated, as the ffmpeg program's fade transition does, so that a
 // dissolve comes out as its does. An alpha plane is a's: both pictures are opaque.
@@ -132,14 +143,11 @@ void mixPlanes(const AVFrame& a, const AVFrame& b, double weight, AVFrame& out)
                 if (alpha) {
                     std::memcpy(ro, ra, std::size_t(width) * (wide ? 2 : 1));
                 } else if (wide) {
-                    const auto* pa = reinterpret_cast<const std::uint16_t*>(ra);
-                    const auto* pb = reinterpret_cast<const std::uint16_t*>(rb);
-                    auto* po = reinterpret_cast<std::uint16_t*>(ro);
-                    for (int x = 0; x < width; ++x)
-                        po[x] = std::uint16_t(float(pa[x]) * progress + float(pb[x]) * rest);
+                    mixRow(reinterpret_cast<const std::uint16_t*>(ra),
+                        reinterpret_cast<const std::uint16_t*>(rb), reinterpret_cast<std::uint16_t*>(ro),
+                        width, progress, rest);
                 } else {
-                    for (int x = 0; x < width; ++x)
-                        ro[x] = std::uint8_t(float(ra[x]) * progress + float(rb[x]) * rest);
+                    mixRow(ra, rb, ro, width, progress, rest);
                 }
             }
         }
