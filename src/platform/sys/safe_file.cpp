@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -82,6 +83,43 @@ bool renameNoReplace(const QByteArray& from, const QByteArray& to)
         return false;
     }
     return ::rename(from.constData(), to.constData()) == 0;
+}
+
+// Takes the lock a temporary is held by while it is written; false where the file system has no
+// such locks (the write goes on unlocked, and sweeps there never take a temporary).
+bool lockWriting(int fd)
+{
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+// Whether `path` still names the open file `fd`.
+bool stillNamed(int fd, const QByteArray& path)
+{
+    struct stat open, named;
+    return ::fstat(fd, &open) == 0 && open.st_nlink > 0 && ::lstat(path.constData(), &named) == 0
+        && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// Deletes the regular file at `path` when no writer holds it (see writeStreamed); a link, a folder,
+// a file being written and a file on a file system without locks stay.
+bool removeOrphan(const QByteArray& path)
+{
+    struct stat named;
+    if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+        return false;
+    Descriptor file;
+    file.fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file.fd < 0 || !stillNamed(file.fd, path))
+        return false;
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0)
+        return false;
+    // Held now: its writer is gone, and a writer that made it a moment ago and locks it after us
+    // finds it unnamed and makes another.
+    return ::unlink(path.constData()) == 0;
 }
 
 } // namespace
@@ -240,7 +278,9 @@ Write writeStreamed(const QString& path, const std::function<bool(const Put& put
         return out;
     }
 
-    // A fresh name made with O_EXCL: never an existing file or a link someone placed there.
+    // A fresh name made with O_EXCL: never an existing file or a link someone placed there. The
+    // temporary is locked while it is written, so that a sweep in any process leaves it alone; a
+    // sweep that took it between its making and its locking has removed it, and another is made.
     QByteArray temporary;
     Descriptor file;
     for (int attempt = 0; attempt < 100 && file.fd < 0; ++attempt) {
@@ -249,11 +289,17 @@ Write writeStreamed(const QString& path, const std::function<bool(const Put& put
         file.fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (file.fd < 0 && errno != EEXIST)
             break;
+        if (file.fd >= 0 && lockWriting(file.fd) && !stillNamed(file.fd, temporary))
+            ::close(std::exchange(file.fd, -1));
     }
     if (file.fd < 0) {
         out.error = errnoText(errno);
         return out;
     }
+    // The lock lasts while any descriptor of the open file does: this one keeps it past the close
+    // below (whose failure still counts) until the temporary has its final name.
+    Descriptor holder;
+    holder.fd = ::fcntl(file.fd, F_DUPFD_CLOEXEC, 0);
     int putError = 0;
     const Put put = [&file, &putError](QByteArrayView bytes) {
         if (putError == 0 && !writeAll(file.fd, bytes.data(), bytes.size()))
@@ -333,9 +379,7 @@ QStringList removeTemporaries(const QString& folder, const QStringList& names)
             names.cbegin(), names.cend(), [&entry](const QString& n) { return isTemporaryOf(entry, n); });
         if (!ours)
             continue;
-        const QByteArray path = QFile::encodeName(dir.filePath(entry));
-        struct stat st { };
-        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.constData()) == 0)
+        if (removeOrphan(QFile::encodeName(dir.filePath(entry))))
             removed.append(entry);
     }
     return removed;

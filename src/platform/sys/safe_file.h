@@ -86,14 +86,15 @@ Write writeStreamed(const QString& path, const std::function<bool(const Put& put
 // never over an existing file. The name it now has; empty when nothing could be moved.
 QString setAside(const QString& path, const QString& stem);
 
-// The temporary files of write(): ".<name>.<up to 13 of 0-9 a-z>.tmp" beside <name>. A process
-// killed between making the temporary and renaming it leaves one behind. Whether `fileName` is a
-// temporary of the file named `name`.
+// The temporary files of write(): ".<name>.<up to 13 of 0-9 a-z>.tmp" beside <name>. Its writer
+// holds an advisory lock (flock) on it from its making until it has its final name; a process
+// killed in between leaves it behind, unlocked. Whether `fileName` is a temporary of the file
+// named `name`.
 bool isTemporaryOf(const QString& fileName, const QString& name);
-// Deletes in `folder` the temporaries of the given names that are regular files (a link, a folder
-// or anything else stays, and so does every other file); the names deleted. Only for a store that
-// alone writes those names (the single-instance claim comes first), before its own first write:
-// at that moment each such file is an orphan.
+// Deletes in `folder` the temporaries of the given names that were left behind: regular files no
+// writer holds (a link, a folder or anything else stays, and so does a temporary being written by
+// this or any other process, and every other file); the names deleted. Any thread; on a file
+// system without locks nothing is deleted.
 QStringList removeTemporaries(const QString& folder, const QStringList& names);
 
 // Whether a JSON text nests its arrays and objects at most `depth` deep (strings are skipped), so a

@@ -2,9 +2,12 @@
 #include "platform/sys/safe_file.h"
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -26,6 +29,19 @@ QByteArray contents(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// The temporaries of `name` in `folder`.
+QStringList temporariesOf(const QString& folder, const QString& name)
+{
+    QStringList found;
+    for (const QString& entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (SafeFile::isTemporaryOf(entry, name))
+            found.append(entry);
+    return found;
+}
+
+// The file the child run of SafeFile.AWriteThatNeverEnds writes.
+constexpr const char* kEndlessWrite = "TX_ENDLESS_WRITE_TARGET";
 
 } // namespace
 
@@ -219,6 +235,76 @@ TEST(SafeFile, RemovesOnlyTheNamedStoresTemporaries)
         (QStringList {
             ".Defaults.json.dir.tmp", ".Defaults.json.link.tmp", ".themes.json.a1.tmp", "Defaults.json"}));
     EXPECT_EQ(contents(d + "/Defaults.json"), QByteArray("{}"));
+}
+
+// A write killed halfway leaves its temporary; a sweep while the write still runs in another
+// process leaves it alone, the first sweep after the kill removes it, and the file is the old one.
+TEST(SafeFile, SweepsTheTemporaryOfAKilledWriteButNotOfALiveOne)
+{
+    auto dir = test::makeTempDir();
+    const QString d = dir->path();
+    const QString name = QStringLiteral("Work.tavrix");
+    put(d + u'/' + name, "old");
+
+    QProcess writer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    env.insert(QString::fromUtf8(kEndlessWrite), d + u'/' + name);
+    writer.setProcessEnvironment(env);
+    writer.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=SafeFile.AWriteThatNeverEnds")});
+    QByteArray said;
+    while (!said.contains("writing\n") && writer.waitForReadyRead(60000))
+        said += writer.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("writing\n")) << said.toStdString();
+
+    const QStringList live = temporariesOf(d, name);
+    ASSERT_EQ(live.size(), 1);
+    EXPECT_EQ(QFileInfo(d + u'/' + live.front()).size(), 1 << 20);
+    EXPECT_TRUE(SafeFile::removeTemporaries(d, {name}).isEmpty());
+    EXPECT_EQ(temporariesOf(d, name), live);
+
+    writer.kill();
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    EXPECT_EQ(temporariesOf(d, name), live); // the kill left it
+    EXPECT_EQ(SafeFile::removeTemporaries(d, {name}), live);
+    EXPECT_TRUE(temporariesOf(d, name).isEmpty());
+    EXPECT_EQ(contents(d + u'/' + name), QByteArray("old"));
+}
+
+// Run by the test above in a process of its own, which kills it; skipped otherwise.
+TEST(SafeFile, AWriteThatNeverEnds)
+{
+    const QString target = qEnvironmentVariable(kEndlessWrite);
+    if (target.isEmpty())
+        GTEST_SKIP() << "run by SweepsTheTemporaryOfAKilledWriteButNotOfALiveOne";
+    (void)SafeFile::writeStreamed(target, [](const SafeFile::Put& put) {
+        put(QByteArray(1 << 20, 'x'));
+        std::fputs("writing\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+        return true;
+    });
+}
+
+// A sweep in the writing process itself leaves the temporary it is writing, and the write ends
+// whole.
+TEST(SafeFile, ASweepDuringAWriteLeavesItsTemporary)
+{
+    auto dir = test::makeTempDir();
+    const QString d = dir->path();
+    put(d + "/.Work.tavrix.left1.tmp", "left by a killed save");
+    QStringList swept;
+    const SafeFile::Write w = SafeFile::writeStreamed(d + "/Work.tavrix", [&](const SafeFile::Put& put) {
+        swept = SafeFile::removeTemporaries(d, {QStringLiteral("Work.tavrix")});
+        return put("new");
+    });
+    ASSERT_TRUE(w.ok) << w.error.toStdString();
+    EXPECT_EQ(swept, QStringList {".Work.tavrix.left1.tmp"});
+    EXPECT_EQ(contents(d + "/Work.tavrix"), QByteArray("new"));
+    EXPECT_TRUE(temporariesOf(d, QStringLiteral("Work.tavrix")).isEmpty());
 }
 
 TEST(SafeFile, JsonDepthIsMeasuredOutsideStrings)
