@@ -126,5 +126,57 @@ class CheckUnity(unittest.TestCase):
         self.assertEqual(code, 0)
 
 
+# Two floors: tx_low below tx_high, each with a test folder.
+FLOORS = {
+    "src/CMakeLists.txt": """
+        tx_library(tx_low low DEPS Qt6::Core)
+        tx_library(tx_high high DEPS tx_low Qt6::Gui)
+        """,
+    "tests/CMakeLists.txt": """
+        tx_tests(tx_low_tests low DEPS tx_low)
+        tx_tests(tx_high_tests high GUI DEPS tx_high)
+        """,
+    "src/low/base.h": """
+        #pragma once
+        #pragma GCC diagnostic push
+        #pragma GCC diagnostic ignored "-Wconversion"
+        inline int base() { return 1; }
+        #pragma GCC diagnostic pop
+        """,
+    "src/low/base.cpp": '#include "low/base.h"\n#include <QString>\n',
+    "src/high/top.h": '#pragma once\n#include "low/base.h"\n#include <QImage>\n',
+    "src/high/top.cpp": '#include "high/top.h"\n#include "top.h"\n',
+    "tests/low/base_test.cpp": '#include "low/base.h"\n#include "support/test_support.h"\n',
+    "tests/high/top_test.cpp": '#include "high/top.h"\n#include "low/base.h"\n#include <QImage>\n',
+}
+
+
+class CheckFloors(unittest.TestCase):
+    run_on = CheckUnity.run_on
+
+    def test_the_floors_as_declared_pass(self):
+        code, lines = self.run_on(FLOORS)
+        self.assertEqual(lines, [])
+        self.assertEqual(code, 0)
+
+    def test_reports_an_upward_include_and_a_header_pragma(self):
+        files = dict(FLOORS)
+        files["src/low/base.cpp"] += '#include "high/top.h"\n'
+        files["tests/low/base_test.cpp"] += '#include "high/top.h"\n'
+        files["src/low/base.h"] += '#pragma GCC diagnostic ignored "-Wpsabi"\n'
+        files["src/low/gui.cpp"] = "#include <QImage>\n"
+        code, lines = self.run_on(files)
+        self.assertEqual(code, 1)
+        self.assertEqual(sorted(lines), sorted([
+            "src/low/base.cpp:3: includes high/top.h of tx_high, which tx_low is not built on (its DEPS): "
+            "an arrow up the floors",
+            "tests/low/base_test.cpp:3: includes high/top.h of tx_high, which tx_low_tests is not built on "
+            "(its DEPS): an arrow up the floors",
+            "src/low/base.h:6: #pragma GCC diagnostic ignored \"-Wpsabi\" in a header reaches every file "
+            "that includes it; push and pop it",
+            "src/low/gui.cpp:1: includes <QImage> of Qt Gui, which tx_low is not built on",
+        ]))
+
+
 if __name__ == "__main__":
     unittest.main()
