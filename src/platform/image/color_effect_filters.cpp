@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -124,19 +125,37 @@ Image gammaAdjust(const FilterParams& p)
 }
 
 // The tone curve's four cubic segments: the inner points where segments start, each segment's
-// coefficients in the distance from its first point, and the end points with their tangents.
+// coefficients in the distance from its first point, and the end points with their tangents. When
+// the points lie evenly apart (`even`), a value's segment is the whole part of v · step + shift
+// (at most 3), one multiply-add rather than three comparisons.
 struct ToneSegments {
     float x1, x2, x3;
     float a[4], b[4], q[4], r[4];
     float x0, x4, y0, y4, s0, s4;
+    std::int32_t even = 0; // a whole word, so that the stage's key has no padding bytes
+    float step = 0, shift = 0;
 };
+
+// The segment of v: with points evenly apart, the whole part of v · step + shift, held to 0…3 (the
+// vector form truncates as the conversion to int does; a value below the first point, which the
+// ends take, may pick any); else the count of inner points below v. A value that is not a number
+// picks segment 0 either way.
+[[gnu::always_inline]] inline int toneSegment(const ToneSegments& k, float v)
+{
+    if (k.even) {
+        const float t = v * k.step + k.shift;
+        return t >= 3 ? 3 : t >= 2 ? 2 : t >= 1 ? 1 : 0;
+    }
+    return v > k.x3 ? 3 : v > k.x2 ? 2 : v > k.x1 ? 1 : 0;
+}
 
 // The curve at v. The segment's coefficients are chosen by comparisons, without loops or loads
 // inside a choice, so that a block of pixels goes through at once; a value that is not a number
 // passes no comparison and stays not a number.
 [[gnu::always_inline]] inline float toneAt(const ToneSegments& k, float v)
 {
-    const bool p1 = v > k.x1, p2 = v > k.x2, p3 = v > k.x3;
+    const int s = toneSegment(k, v);
+    const bool p1 = s >= 1, p2 = s >= 2, p3 = s >= 3;
     const float x0 = p3 ? k.x3 : p2 ? k.x2 : p1 ? k.x1 : k.x0;
     const float a = p3 ? k.a[3] : p2 ? k.a[2] : p1 ? k.a[1] : k.a[0];
     const float b = p3 ? k.b[3] : p2 ? k.b[2] : p1 ? k.b[1] : k.b[0];
@@ -157,16 +176,17 @@ template <class F>
 
 #if defined(__x86_64__)
 // The curve's four segments as a table, built once per stage: each segment's start point and
-// coefficients in a lane of its own, so that a vector of pixels picks its rows by permutes.
+// coefficients in a lane of its own, the four repeated in both halves of a vector, so that a
+// vector of pixels picks its rows by permutes within each half (cheaper than across the halves).
 struct ToneTable {
     alignas(32) float start[8], a[8], b[8], q[8], r[8];
     ToneSegments k;
     explicit ToneTable(const ToneSegments& s)
-        : start {s.x0, s.x1, s.x2, s.x3}
-        , a {s.a[0], s.a[1], s.a[2], s.a[3]}
-        , b {s.b[0], s.b[1], s.b[2], s.b[3]}
-        , q {s.q[0], s.q[1], s.q[2], s.q[3]}
-        , r {s.r[0], s.r[1], s.r[2], s.r[3]}
+        : start {s.x0, s.x1, s.x2, s.x3, s.x0, s.x1, s.x2, s.x3}
+        , a {s.a[0], s.a[1], s.a[2], s.a[3], s.a[0], s.a[1], s.a[2], s.a[3]}
+        , b {s.b[0], s.b[1], s.b[2], s.b[3], s.b[0], s.b[1], s.b[2], s.b[3]}
+        , q {s.q[0], s.q[1], s.q[2], s.q[3], s.q[0], s.q[1], s.q[2], s.q[3]}
+        , r {s.r[0], s.r[1], s.r[2], s.r[3], s.r[0], s.r[1], s.r[2], s.r[3]}
         , k(s)
     {
     }
@@ -175,39 +195,59 @@ struct ToneTable {
 // The table's rows as vectors, read once per block.
 struct ToneRowsV3 {
     __m256 start, a, b, q, r;
-    __m256 x1, x2, x3, x0, x4, y0, y4, s0, s4;
+    __m256 x1, x2, x3, x0, x4, y0, y4, s0, s4, step, shift;
 };
 
-// The curve at the eight values of v, for processors with AVX2: each pixel's segment is the count
-// of inner points below its value, as toneAt chooses, and the arithmetic is toneAt's.
-[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256 toneAtV3(const ToneRowsV3& t, __m256 v)
+// The segment of each of the eight values, as toneSegment picks it.
+template <bool Even>
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256i toneSegmentV3(
+    const ToneRowsV3& t, __m256 v)
 {
+    if constexpr (Even)
+        return _mm256_min_epi32(
+            _mm256_cvttps_epi32(_mm256_fmadd_ps(v, t.step, t.shift)), _mm256_set1_epi32(3));
     // Each comparison that holds is −1: minus their sum is the segment.
     const __m256i above
         = _mm256_add_epi32(_mm256_add_epi32(_mm256_castps_si256(_mm256_cmp_ps(v, t.x1, _CMP_GT_OQ)),
                                _mm256_castps_si256(_mm256_cmp_ps(v, t.x2, _CMP_GT_OQ))),
             _mm256_castps_si256(_mm256_cmp_ps(v, t.x3, _CMP_GT_OQ)));
-    const __m256i seg = _mm256_sub_epi32(_mm256_setzero_si256(), above);
-    const __m256 d = _mm256_sub_ps(v, _mm256_permutevar8x32_ps(t.start, seg));
-    __m256 inside
-        = _mm256_fmadd_ps(d, _mm256_permutevar8x32_ps(t.r, seg), _mm256_permutevar8x32_ps(t.q, seg));
-    inside = _mm256_fmadd_ps(d, inside, _mm256_permutevar8x32_ps(t.b, seg));
-    inside = _mm256_fmadd_ps(d, inside, _mm256_permutevar8x32_ps(t.a, seg));
-    const __m256 below = _mm256_fmadd_ps(_mm256_sub_ps(v, t.x0), t.s0, t.y0);
+    return _mm256_sub_epi32(_mm256_setzero_si256(), above);
+}
+
+// The curve at the eight values of v at or above the first point (or not numbers), for processors
+// with AVX2: the arithmetic of toneAt. At the first point itself the first segment gives y0
+// exactly, as the line below it does.
+template <bool Even>
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256 toneAtV3(const ToneRowsV3& t, __m256 v)
+{
+    const __m256i seg = toneSegmentV3<Even>(t, v);
+    const __m256 d = _mm256_sub_ps(v, _mm256_permutevar_ps(t.start, seg));
+    __m256 inside = _mm256_fmadd_ps(d, _mm256_permutevar_ps(t.r, seg), _mm256_permutevar_ps(t.q, seg));
+    inside = _mm256_fmadd_ps(d, inside, _mm256_permutevar_ps(t.b, seg));
+    inside = _mm256_fmadd_ps(d, inside, _mm256_permutevar_ps(t.a, seg));
     const __m256 beyond = _mm256_fmadd_ps(_mm256_sub_ps(v, t.x4), t.s4, t.y4);
-    const __m256 end = _mm256_blendv_ps(inside, beyond, _mm256_cmp_ps(v, t.x4, _CMP_GE_OQ));
-    return _mm256_blendv_ps(end, below, _mm256_cmp_ps(v, t.x0, _CMP_LE_OQ));
+    return _mm256_blendv_ps(inside, beyond, _mm256_cmp_ps(v, t.x4, _CMP_GE_OQ));
+}
+
+// The same for values that may lie below the first point, which follow the line there.
+template <bool Even>
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256 toneAtAnyV3(const ToneRowsV3& t, __m256 v)
+{
+    const __m256 below = _mm256_fmadd_ps(_mm256_sub_ps(v, t.x0), t.s0, t.y0);
+    return _mm256_blendv_ps(toneAtV3<Even>(t, v), below, _mm256_cmp_ps(v, t.x0, _CMP_LE_OQ));
 }
 
 // The curve over the whole vectors of a block, for processors with AVX2, unpremultiplying as a
 // colour filter does. Returns the pixels done; the plain loop does the rest.
+template <bool Even>
 [[gnu::target("arch=x86-64-v3")]] int toneCurveV3(const ToneTable& table, ColourPlanes& p, int m)
 {
     const ToneSegments& k = table.k;
     const ToneRowsV3 t {_mm256_load_ps(table.start), _mm256_load_ps(table.a), _mm256_load_ps(table.b),
         _mm256_load_ps(table.q), _mm256_load_ps(table.r), _mm256_set1_ps(k.x1), _mm256_set1_ps(k.x2),
         _mm256_set1_ps(k.x3), _mm256_set1_ps(k.x0), _mm256_set1_ps(k.x4), _mm256_set1_ps(k.y0),
-        _mm256_set1_ps(k.y4), _mm256_set1_ps(k.s0), _mm256_set1_ps(k.s4)};
+        _mm256_set1_ps(k.y4), _mm256_set1_ps(k.s0), _mm256_set1_ps(k.s4), _mm256_set1_ps(k.step),
+        _mm256_set1_ps(k.shift)};
     const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
     int j = 0;
     for (; j + 8 <= m; j += 8) {
@@ -216,11 +256,18 @@ struct ToneRowsV3 {
         const bool opaque = _mm256_movemask_ps(_mm256_cmp_ps(a, one, _CMP_EQ_OQ)) == 0xff;
         const __m256 u
             = opaque ? one : _mm256_blendv_ps(one, _mm256_div_ps(one, a), _mm256_cmp_ps(a, zero, _CMP_GT_OQ));
+        __m256 v[3];
         for (int c = 0; c < 3; ++c) {
-            float* plane = p.c[c] + j;
-            const __m256 v = _mm256_load_ps(plane);
-            _mm256_store_ps(
-                plane, opaque ? toneAtV3(t, v) : _mm256_mul_ps(toneAtV3(t, _mm256_mul_ps(v, u)), a));
+            v[c] = _mm256_load_ps(p.c[c] + j);
+            if (!opaque)
+                v[c] = _mm256_mul_ps(v[c], u);
+        }
+        // Only a value below the first point takes the line there: one test for the three planes.
+        const __m256 least = _mm256_min_ps(_mm256_min_ps(v[0], v[1]), v[2]);
+        const bool below = _mm256_movemask_ps(_mm256_cmp_ps(least, t.x0, _CMP_LT_OQ)) != 0;
+        for (int c = 0; c < 3; ++c) {
+            const __m256 curved = below ? toneAtAnyV3<Even>(t, v[c]) : toneAtV3<Even>(t, v[c]);
+            _mm256_store_ps(p.c[c] + j, opaque ? curved : _mm256_mul_ps(curved, a));
         }
     }
     return j;
@@ -274,10 +321,22 @@ Image toneCurve(const FilterParams& p)
         c3[k] = float((m[i + 1] - m[i]) / (6 * h));
     }
     const double hl = x[n - 1] - x[n - 2];
-    const ToneSegments s {float(x[1]), float(x[2]), float(x[3]), {c0[0], c0[1], c0[2], c0[3]},
+    ToneSegments s {float(x[1]), float(x[2]), float(x[3]), {c0[0], c0[1], c0[2], c0[3]},
         {c1[0], c1[1], c1[2], c1[3]}, {c2[0], c2[1], c2[2], c2[3]}, {c3[0], c3[1], c3[2], c3[3]}, float(x[0]),
         float(x[n - 1]), float(y[0]), float(y[n - 1]), c1[0],
         float(c1[n - 2] + 2 * c2[n - 2] * hl + 3 * c3[n - 2] * hl * hl)};
+    // Points evenly apart (the contrast curve's quarters): a value's segment from one multiply-add.
+    // A value within a rounding of an inner point may take the segment beside it, which meets this
+    // one there with the same value and slopes.
+    const double h = (x[n - 1] - x[0]) / (n - 1);
+    bool even = true;
+    for (int i = 1; i < n - 1; ++i)
+        even = even && std::abs(x[std::size_t(i)] - (x[0] + h * i)) <= 1e-9 * std::max(1.0, std::abs(h));
+    if (even) {
+        s.even = 1;
+        s.step = float(1 / h);
+        s.shift = float(-x[0] / h);
+    }
     const auto curve = [s](float* c) {
         c[0] = toneAt(s, c[0]);
         c[1] = toneAt(s, c[1]);
@@ -290,7 +349,8 @@ Image toneCurve(const FilterParams& p)
         return colourStaged(
             in, in.extent(),
             [curve, table = ToneTable(s)](ColourPlanes& p, int m) {
-                const int done = toneCurveV3(table, p, m);
+                const int done
+                    = table.k.even ? toneCurveV3<true>(table, p, m) : toneCurveV3<false>(table, p, m);
                 if (done < m)
                     onX86_64V3<toneCurveRest<Curve>>(curve, p, done, m);
             },

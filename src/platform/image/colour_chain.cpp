@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -67,6 +68,60 @@ using ColourStages = std::vector<KeyedStage>;
     joinFromPlanes(p, d, j, m);
 }
 #endif
+
+// Planes to 8-bit BGRA rows with floatsToBgra's arithmetic, value by value (clamped to 0…1, not a
+// number to 0, colour held to alpha, times 255 plus a half, truncated), from pixel j0 on. Built for
+// the x86-64 baseline alone: a multiply-add would round differently.
+[[gnu::noinline]] void planesToBgraRest(const ColourPlanes& p, std::uint8_t* o, int j0, int m)
+{
+    for (int j = j0; j < m; ++j) {
+        const float a = std::max(0.0f, std::min(p.c[3][j], 1.0f));
+        std::uint8_t* px = o + std::ptrdiff_t(j) * 4;
+        const float v[4] = {p.c[2][j], p.c[1][j], p.c[0][j], a};
+        for (int c = 0; c < 4; ++c)
+            px[c] = std::uint8_t(int(std::max(0.0f, std::min(v[c], a)) * 255.0f + 0.5f));
+    }
+}
+
+#if defined(__x86_64__)
+// The same eight pixels at a time, for processors with AVX2, as floatsToBgraV3 does it: the values
+// are whole numbers 0…255 once converted, so each pixel's bytes are one word put together by shifts.
+[[gnu::target("arch=x86-64-v3")]] int planesToBgraV3(const ColourPlanes& p, std::uint8_t* o, int m)
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), k255 = _mm256_set1_ps(255.0f),
+                 half = _mm256_set1_ps(0.5f);
+    int j = 0;
+    for (; j + 8 <= m; j += 8) {
+        // max with the constant second: a lane that is not a number becomes 0.
+        const __m256 a = _mm256_min_ps(_mm256_max_ps(_mm256_load_ps(p.c[3] + j), zero), one);
+        __m256i q[4];
+        for (int c = 0; c < 4; ++c) {
+            const __m256 v = c == 3
+                ? a
+                : _mm256_min_ps(_mm256_min_ps(_mm256_max_ps(_mm256_load_ps(p.c[c] + j), zero), one), a);
+            __m256 scaled = _mm256_mul_ps(v, k255);
+            asm("" : "+x"(scaled)); // not fused with the addition, as in floatsToBgraV3
+            q[c] = _mm256_cvttps_epi32(_mm256_add_ps(scaled, half));
+        }
+        // Bytes B G R A of each pixel: blue lowest.
+        const __m256i px = _mm256_or_si256(_mm256_or_si256(q[2], _mm256_slli_epi32(q[1], 8)),
+            _mm256_or_si256(_mm256_slli_epi32(q[0], 16), _mm256_slli_epi32(q[3], 24)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + std::ptrdiff_t(j) * 4), px);
+    }
+    return j;
+}
+#endif
+
+void planesToBgra(const ColourPlanes& p, std::uint8_t* o, int m)
+{
+    int j = 0;
+#if defined(__x86_64__)
+    if (hasX86_64V3())
+        j = planesToBgraV3(p, o, m);
+#endif
+    if (j < m)
+        planesToBgraRest(p, o, j, m);
+}
 
 void splitIntoPlanesPicked(const float* s, ColourPlanes& p, int m)
 {
@@ -146,15 +201,16 @@ public:
     }
 
     // The n pixels from working-space (x, y) on, read from a row of working values…
-    void run(const float* in, float* out, int n, int x, int y) const
+    template <class Out> void run(const float* in, Out* out, int n, int x, int y) const
     {
         const auto split = [in](ColourPlanes& p, int x0, int m) {
             splitIntoPlanesPicked(in + std::ptrdiff_t(x0) * 4, p, m);
         };
         runBlocks(split, out, n, x, y);
     }
-    // …or straight from a picture's BGRA bytes, one pass into the planes with the same values.
-    void runBytes(const std::uint8_t* in, float* out, int n, int x, int y) const
+    // …or straight from a picture's BGRA bytes, one pass into the planes with the same values;
+    // written as working values or as the 8-bit BGRA a render ends in.
+    template <class Out> void runBytes(const std::uint8_t* in, Out* out, int n, int x, int y) const
     {
         const auto convert = [in](ColourPlanes& p, int x0, int m) {
             bgraToPlanes(in + std::ptrdiff_t(x0) * 4, p.c[0], p.c[1], p.c[2], p.c[3], m);
@@ -164,7 +220,7 @@ public:
 
 private:
     // read(p, x0, m) fills p with the m pixels from x + x0 on.
-    template <class Read> void runBlocks(const Read& read, float* out, int n, int x, int y) const
+    template <class Read, class Out> void runBlocks(const Read& read, Out* out, int n, int x, int y) const
     {
         const ColourTable* t = table();
         ColourPlanes p;
@@ -175,7 +231,10 @@ private:
                 t->apply(p, m);
             else
                 runStages(stages_, p, m, x + x0, y);
-            joinFromPlanesPicked(p, out + std::ptrdiff_t(x0) * 4, m);
+            if constexpr (std::is_same_v<Out, float>)
+                joinFromPlanesPicked(p, out + std::ptrdiff_t(x0) * 4, m);
+            else
+                planesToBgra(p, out + std::ptrdiff_t(x0) * 4, m);
         }
     }
 
@@ -217,6 +276,7 @@ public:
 
     const ColourStages& stages() const { return plan_->stages(); }
     const ColourChainPlan& plan() const { return *plan_; }
+    const std::shared_ptr<const ColourChainPlan>& sharedPlan() const { return plan_; }
 
 private:
     std::shared_ptr<const ColourChainPlan> plan_;
@@ -306,6 +366,20 @@ std::optional<Image> colourDissolved(const Image& from, const Image& to, double 
           });
     // Over `from`: a new chain on the chain's input, or `from`'s own chain one stage longer.
     return stagedOver(from, from.extent(), {std::move(mixed), std::move(key)});
+}
+
+std::optional<ColourChainToBytes> colourChainToBytes(const ImageNode& picture)
+{
+    const auto* chain = dynamic_cast<const ColourChainNode*>(&picture);
+    if (!chain)
+        return std::nullopt;
+    // The plan outlives the functions: they hold it.
+    std::shared_ptr<const ColourChainPlan> plan = chain->sharedPlan();
+    return ColourChainToBytes {chain->inputs()[0],
+        [plan](const float* in, std::uint8_t* out, int n, int x, int y) { plan->run(in, out, n, x, y); },
+        [plan](const std::uint8_t* in, std::uint8_t* out, int n, int x, int y) {
+            plan->runBytes(in, out, n, x, y);
+        }};
 }
 
 std::size_t colourStageCount(const Image& picture)

@@ -13,6 +13,7 @@
 #include "platform/image/image.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,18 @@ inline constexpr double kColourTablePixels = 512.0 * 512.0;
 // the table again on every frame of a look whose settings move adds about 1 ms; from eight stages
 // on the table wins even so, by more with every stage past that (tx_looks_bench, BM_ColourLook1080p).
 inline constexpr std::size_t kColourTableStages = 8;
+
+// A colour chain drawn straight into 8-bit BGRA, for the end of a render: the chain's input, and
+// the chain over n pixels of a row from working-space (x, y) on, from the input's working values
+// or from an opaque picture's bytes, written as ImageRenderer writes the chain's values (the same
+// bytes), with no row of working values between the stages and the bytes.
+struct ColourChainToBytes {
+    std::shared_ptr<const ImageNode> input;
+    std::function<void(const float* in, std::uint8_t* out, int n, int x, int y)> fromValues;
+    std::function<void(const std::uint8_t* in, std::uint8_t* out, int n, int x, int y)> fromBytes;
+};
+// Nothing when the picture is no colour chain.
+std::optional<ColourChainToBytes> colourChainToBytes(const ImageNode& picture);
 
 class ColourTable;
 // The table a colour chain is read through over pixels it holds, found or baked as when the chain

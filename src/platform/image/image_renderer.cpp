@@ -1,6 +1,7 @@
 #include "platform/image/image_renderer.h"
 
 #include "platform/image/bgra_node.h"
+#include "platform/image/colour_chain.h"
 #include "platform/image/cpu_pick.h"
 #include "platform/image/float_buffer_pool.h"
 #include "platform/image/pixel_convert.h"
@@ -21,10 +22,37 @@ namespace tx {
 
 namespace {
 
-// Every pixel of rect computed tile by tile on the work pool.
+// Rows of a picture's bytes taken a band at a time by the work pool's threads.
+constexpr int kChainBandRows = 16;
+
+// Every pixel of rect computed tile by tile on the work pool. A colour chain at the top (a look over
+// a clip) draws its blocks straight into the bytes, from its input's tiles or, over a decoded
+// picture, from the picture's bytes a band of rows at a time.
 void renderTiles(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const PixelRect& rect,
     std::uint8_t* bgra, int bytesPerRow)
 {
+    const auto out = [&](int x, int y) {
+        return bgra + std::ptrdiff_t(rect.maxY() - 1 - y) * bytesPerRow + std::ptrdiff_t(x - rect.x) * 4;
+    };
+    if (const std::optional<ColourChainToBytes> chain
+        = node.bounds().contains(rect) ? colourChainToBytes(node) : std::nullopt) {
+        if (const auto* picture = dynamic_cast<const BgraNode*>(chain->input.get());
+            picture && picture->bounds().contains(rect)) {
+            pool.parallelFor((rect.height + kChainBandRows - 1) / kChainBandRows, [&](int band) {
+                const int y0 = rect.y + band * kChainBandRows,
+                          y1 = std::min(y0 + kChainBandRows, rect.maxY());
+                for (int y = y0; y < y1; ++y)
+                    chain->fromBytes(picture->pixelAt(rect.x, y), out(rect.x, y), rect.width, rect.x, y);
+            });
+            return;
+        }
+        RenderJob job(pool, buffers);
+        job.run(*chain->input, rect, [&](const TileView& t) {
+            for (int y = t.rect.y; y < t.rect.maxY(); ++y)
+                chain->fromValues(t.row(y), out(t.rect.x, y), t.rect.width, t.rect.x, y);
+        });
+        return;
+    }
     RenderJob job(pool, buffers);
     job.run(node, rect, [&](const TileView& t) {
         for (int y = t.rect.y; y < t.rect.maxY(); ++y) {

@@ -60,6 +60,8 @@ const CurvePoints kToneCurves[] = {
     {"the contrast curve", {0, 0.25, 0.5, 0.75, 1}, {0, 0.13, 0.5, 0.87, 1}},
     {"a flattened one", {0, 0.25, 0.5, 0.75, 1}, {0, 0.55, 0.5, 0.45, 1}},
     {"uneven points", {-0.1, 0.2, 0.3, 0.9, 1.3}, {0.05, 0.4, 0.35, 0.8, 1.1}},
+    // Even points inside 0…1: the lines beyond both ends meet values a byte can hold.
+    {"even points inside the values", {0.1, 0.3, 0.5, 0.7, 0.9}, {0.05, 0.2, 0.55, 0.75, 0.97}},
 };
 } // namespace
 
@@ -116,11 +118,13 @@ TEST(ToneCurve, AColourCurvesAlikeInTheVectorsAndInTheRest)
             c.b = std::min(c.b, c.a);
             return c;
         });
-        const PixelGrid got = renderGrid(curved(in, kToneCurves[2]), {0, 0, width, 1});
-        for (int x = 64; x < width; ++x) {
-            const Pixel a = got.at(x - 64, 0), b = got.at(x, 0);
-            EXPECT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a)
-                << "rest " << rest << " x " << x;
+        for (const CurvePoints& c : kToneCurves) {
+            const PixelGrid got = renderGrid(curved(in, c), {0, 0, width, 1});
+            for (int x = 64; x < width; ++x) {
+                const Pixel a = got.at(x - 64, 0), b = got.at(x, 0);
+                EXPECT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a)
+                    << c.name << " rest " << rest << " x " << x;
+            }
         }
     }
 }

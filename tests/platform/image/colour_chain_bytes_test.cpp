@@ -1,0 +1,85 @@
+// A colour chain at the top of a render is drawn straight into the render's bytes, from its input's
+// tiles or from a decoded picture's bytes: the bytes must be those of the chain's working values
+// converted as every render converts them (clamped, colour held to alpha, rounded).
+#include "image_test_support.h"
+#include "platform/image/colour_chain.h"
+#include "platform/image/pixel_convert.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace tx {
+
+namespace {
+
+// A picture whose bytes run through every value, translucent where asked.
+Image chainBytesSource(int width, int height, bool translucent)
+{
+    return test::bgraImage(width, height, [&](int x, int y) {
+        const std::uint8_t a = translucent ? std::uint8_t(255 - (x * 7 + y * 3) % 200) : 255;
+        const auto part = [&](int k) { return std::uint8_t((x * 37 + y * 11 + k * 101) % 256 * a / 255); };
+        return test::Rgba8 {part(0), part(1), part(2), a};
+    });
+}
+
+// Stages that leave 0…1 on both sides, put colour above alpha, make values that are not numbers
+// and change alpha, so that every clamp of the conversion is met.
+Image chainBytesLook(const Image& in)
+{
+    Image out = colourStaged(in, in.extent(), [](ColourPlanes& p, int m) {
+        for (int j = 0; j < m; ++j) {
+            p.c[0][j] = p.c[0][j] * 1.7f - 0.2f;
+            p.c[1][j] = j % 13 == 5 ? std::numeric_limits<float>::quiet_NaN() : p.c[1][j] * 0.9f + 0.05f;
+            p.c[2][j] = 1.0f - p.c[2][j];
+            p.c[3][j] = j % 17 == 3 ? 1.2f : p.c[3][j];
+        }
+    });
+    // One that depends on the place: a gain falling off across the picture.
+    return colourStagedAt(out, out.extent(), [](ColourPlanes& p, int m, int x, int y) {
+        for (int j = 0; j < m; ++j) {
+            const float k = 1.0f - 0.004f * float(x + j) - 0.003f * float(y);
+            for (int c = 0; c < 3; ++c)
+                p.c[c][j] *= k;
+        }
+    });
+}
+
+struct ChainBytesCase {
+    const char* name;
+    bool translucent;
+    bool scaled; // the chain over a scaled picture, not over its bytes
+    PixelRect rect;
+};
+
+const ChainBytesCase kChainBytesCases[] = {
+    {"over an opaque picture's bytes, whole", false, false, {0, 0, 77, 40}},
+    {"over a translucent picture's bytes, whole", true, false, {0, 0, 77, 40}},
+    {"over a picture's bytes, a part of odd width", false, false, {3, 5, 61, 29}},
+    {"over a scaled picture", false, true, {0, 0, 115, 60}},
+    {"over a scaled translucent picture, a part", true, true, {9, 4, 83, 37}},
+    {"beyond the chain's picture", false, false, {-4, -3, 85, 47}},
+};
+
+} // namespace
+
+TEST(ColourChainBytes, AreTheChainsValuesConvertedAsEveryRenderConvertsThem)
+{
+    for (const ChainBytesCase& c : kChainBytesCases) {
+        Image in = chainBytesSource(77, 40, c.translucent);
+        if (c.scaled)
+            in = in.transformed(AffineTransform::scale(1.5, 1.5));
+        const Image look = chainBytesLook(in);
+        ASSERT_EQ(colourStageCount(look), 2u) << c.name;
+        // The reference: the chain's working values, the top row first, converted row by row.
+        const std::vector<Pixel> values = ImageRenderer().renderPixels(look, c.rect);
+        std::vector<std::uint8_t> want(values.size() * 4);
+        floatsToBgra(&values[0].r, want.data(), int(values.size()));
+        std::vector<std::uint8_t> got(want.size(), 0x5a);
+        ASSERT_TRUE(ImageRenderer().render(look, c.rect, got.data(), c.rect.width * 4)) << c.name;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(int(got[i]), int(want[i])) << c.name << " at byte " << i;
+    }
+}
+
+} // namespace tx
