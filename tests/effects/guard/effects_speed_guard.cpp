@@ -3,26 +3,30 @@
 // of a dressed edit and a frame of an edit of sources of several sizes drawn as an export draws them
 // (look_edit_jobs.h) draw 1080p frames. A job's figures are its processor time per frame (all
 // threads of the process) over that of each of two reference jobs (reference_jobs.h: work of an
-// effect's kind in the guard's own code, and the frame drawn unchanged) timed beside it in the same
-// run, at the level the hot loops run at (TX_CPU_LEVEL): the machine's speed cancels out of them, so
-// one file of figures, a set for each level, holds on any machine, faster or slower. A job's change
-// is the lesser of its two figures' over their records in bench/effects_cpu_baseline.txt (the
-// reference that moves most like the job, on a machine whose balance of work differs from the
-// recording one's); the guard fails a job whose change is more than kAllowed. CTest runs it at the
-// v3 level (skipped on a processor without AVX2) and at the plain one:
-// `ctest --test-dir build -L speed-guard`. With TX_RECORD_BASELINE set (a regular expression of the
-// names to record, or "all") it writes the figures it measures at its level into the file instead;
-// the file's head says how.
+// effect's kind in the guard's own code, and the frame drawn unchanged through the image layer)
+// timed beside it in the same run, at the level the hot loops run at (TX_CPU_LEVEL): the machine's
+// speed cancels out of them, so one file of figures, a set for each level, holds on any machine,
+// faster or slower. A job's change is the lesser of its two figures' over their records in
+// bench/effects_cpu_baseline.txt (the reference that moves most like the job, on a machine whose
+// balance of work differs from the recording one's); the guard fails a job whose change is more
+// than kAllowed. The second reference is itself held against the first, the guard's own code that
+// never changes ("Reference/frame" in the file): a slowdown of the image layer's shared reading in
+// and writing out, which would cancel out of a quick job's lesser change, fails there. A job whose
+// figures are both below kStale of their records fails too, as a stale record: a change that speeds
+// a job up re-records it, so that a doubling of any job fails. CTest runs it at the v3 level
+// (skipped on a processor without AVX2) and at the plain one: `ctest --test-dir build -L
+// speed-guard`. With TX_RECORD_BASELINE set (a regular expression of the names to record, or "all")
+// it writes the figures it measures at its level into the file instead; the file's head says how.
 //
 // The statistic is the same for the record and the check. Each job is drawn once to warm it, then
 // sampled kRounds times, every sample between two samples of the references: a sample is the mean
 // processor time of the frames that fill at least kJobBatch ms (a quick job's single frame swings
-// with how the pool's threads happened to wake), its ratio taken to the mean of the two samples of
-// a reference around it, so that a busy spell of the machine slows both sides of it. A figure is the
-// median of its kRounds ratios: a spell that falls on one sample moves it little, either way. The
-// limit lies below two, so that a change that doubles one job's work, a quick one's too, fails, and
-// far enough above one that a check on a busy machine does not; a job over it is measured a second
-// time and fails only when that look, too, finds it over.
+// with how the pool's threads happened to wake). A busy machine only ever adds to a sample (another
+// process's threads take the caches, the pool's threads wait to be woken), so a figure is the best
+// sample of the job over the best sample of the reference around its rounds: the least-disturbed
+// look at each. The limit lies below two, so that a change that doubles one job's work, a quick
+// one's too, fails, and far enough above one that a check on a busy machine does not; a job outside
+// its bounds is measured a second time and fails only when that look, too, finds it outside.
 #include "effects_workload.h"
 #include "layer_stack_job.h"
 #include "look_edit_jobs.h"
@@ -40,6 +44,7 @@
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <regex>
@@ -53,6 +58,7 @@ namespace tx {
 namespace {
 
 constexpr double kAllowed = 1.5; // times the job's figures
+constexpr double kStale = 0.6; // a job this much faster than its figures has a stale record
 // How measureFigures() times the jobs, for the record and the check alike.
 constexpr int kRounds = 5;
 constexpr double kJobBatch = 20; // ms of processor time a job's sample fills at least
@@ -66,15 +72,20 @@ const char* const kHeader
       "# picture, three frames of a dressed edit and a frame of an edit of mixed sources, as\n"
       "# bench/effects_workload.h and tests/effects/guard/ draw them on 1080p frames), its processor time\n"
       "# per frame over that of each reference job (tests/effects/guard/reference_jobs.h: work of an\n"
-      "# effect's kind, then the frame drawn unchanged) timed beside it, each the median of five samples;\n"
-      "# one line a job and level: <level> <job> <figure> <figure>. The guard (ctest -L speed-guard, at\n"
-      "# the v3 and the plain level) takes the same statistic and fails a job whose figures are both more\n"
-      "# than 1.5 times their own here. The machine's speed cancels out of a figure: record on any machine\n"
-      "# whose processor runs the level, best a quiet one.\n"
+      "# effect's kind, then the frame drawn unchanged) timed beside it, each the best of five samples\n"
+      "# over the references' best; one line a job and level: <level> <job> <figure> <figure>, and\n"
+      "# Reference/frame, the second reference over the first. The guard (ctest -L speed-guard, at the v3\n"
+      "# and the plain level) takes the same statistic and fails a job whose figures are both more than\n"
+      "# 1.5 times their own here, the second reference more than 1.5 times its own, and a job whose\n"
+      "# figures are both below 0.6 of their own (a stale record). The machine's speed cancels out of a\n"
+      "# figure: record on any machine whose processor runs the level, best a quiet one.\n"
       "# After an intended change of speed, re-record in the same commit: every job at both levels,\n"
       "#   TX_RECORD_BASELINE=all ctest --test-dir build -L speed-guard\n"
       "# or some jobs at one level (a regular expression of names):\n"
       "#   TX_CPU_LEVEL=v3 TX_RECORD_BASELINE='Engine/(gauss|bokeh)' build/tests/tx_effects_speed_guard\n";
+
+// The second reference's name in the file: its figure over the first, and 1.
+constexpr const char* kSharedPath = "Reference/frame";
 
 // The figures of every level: level → job → figures. Lines starting with '#' are comments.
 using GuardFigures = std::map<std::string, std::map<std::string, Figures>>;
@@ -112,9 +123,12 @@ QByteArray writeGuardFigures(const GuardFigures& figures, const std::vector<work
         const auto kept = figures.find(level);
         if (kept == figures.end())
             continue;
+        std::vector<std::string> names {kSharedPath};
         for (const workload::Job& job : order)
-            if (const auto it = kept->second.find(job.name); it != kept->second.end())
-                out << level << ' ' << job.name << std::fixed << std::setprecision(4) << ' ' << it->second[0]
+            names.push_back(job.name);
+        for (const std::string& name : names)
+            if (const auto it = kept->second.find(name); it != kept->second.end())
+                out << level << ' ' << name << std::fixed << std::setprecision(4) << ' ' << it->second[0]
                     << ' ' << it->second[1] << '\n';
     }
     return QByteArray::fromStdString(out.str());
@@ -144,21 +158,21 @@ double batchMs(const workload::Job& job, double least)
 }
 
 struct JobFigure {
-    std::array<std::vector<double>, kReferences> ratios; // a sample's each, in order
-    Figures figure {}; // their medians
+    std::array<std::vector<double>, kReferences> ratios; // a sample's each over the references' around it
+    Figures figure {}; // the job's best sample over each reference's best
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+// The figures of a run: each job's, and the second reference's over the first (the image layer's
+// shared path against the guard's own code), from the best samples of each over the whole run.
+struct RunFigures {
+    std::vector<JobFigure> jobs;
+    double sharedPath = 0;
+};
 
 // Each job's figures (see the head of this file): in turn, each job drawn once to warm its caches
 // and the pools' buffers of its sizes, then `rounds` samples of it, samples of the references before
 // the first and after each.
-std::vector<JobFigure> measureFigures(const std::vector<const workload::Job*>& jobs,
+RunFigures measureFigures(const std::vector<const workload::Job*>& jobs,
     const std::array<workload::Job, kReferences>& references, int rounds)
 {
     const auto referenceSamples = [&references] {
@@ -167,31 +181,53 @@ std::vector<JobFigure> measureFigures(const std::vector<const workload::Job*>& j
             ms[i] = batchMs(references[i], kReferenceBatch);
         return ms;
     };
+    const auto least = [](Figures& best, const Figures& sample) {
+        for (std::size_t i = 0; i < kReferences; ++i)
+            best[i] = std::min(best[i], sample[i]);
+    };
     for (const workload::Job& reference : references)
         reference.draw();
-    std::vector<JobFigure> figures(jobs.size());
+    RunFigures run;
+    run.jobs.resize(jobs.size());
+    Figures runBest = referenceSamples();
+    for (int r = 0; r < rounds; ++r)
+        least(runBest, referenceSamples());
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         jobs[j]->draw();
         Figures before = referenceSamples();
+        Figures best = before;
+        double bestMs = std::numeric_limits<double>::infinity();
         for (int r = 0; r < rounds; ++r) {
             const double ms = batchMs(*jobs[j], kJobBatch);
             const Figures after = referenceSamples();
             for (std::size_t i = 0; i < kReferences; ++i)
-                figures[j].ratios[i].push_back(2 * ms / (before[i] + after[i]));
+                run.jobs[j].ratios[i].push_back(2 * ms / (before[i] + after[i]));
+            least(best, after);
+            bestMs = std::min(bestMs, ms);
             before = after;
         }
         for (std::size_t i = 0; i < kReferences; ++i)
-            figures[j].figure[i] = median(figures[j].ratios[i]);
+            run.jobs[j].figure[i] = bestMs / best[i];
+        least(runBest, best);
     }
-    return figures;
+    run.sharedPath = runBest[1] / runBest[0];
+    return run;
 }
 
-// How much a job changed: the lesser of its figures over their records.
-double changeOf(const Figures& figure, const Figures& record)
+// How much a job changed: the lesser of its figures over their records (a slowdown both references
+// see), and the greater (a speed-up both see).
+struct Change {
+    double least = 0, most = 0;
+    bool within() const { return least <= kAllowed && most >= kStale; }
+};
+
+Change changeOf(const Figures& figure, const Figures& record)
 {
-    double change = figure[0] / record[0];
-    for (std::size_t i = 1; i < kReferences; ++i)
-        change = std::min(change, figure[i] / record[i]);
+    Change change {figure[0] / record[0], figure[0] / record[0]};
+    for (std::size_t i = 1; i < kReferences; ++i) {
+        change.least = std::min(change.least, figure[i] / record[i]);
+        change.most = std::max(change.most, figure[i] / record[i]);
+    }
     return change;
 }
 
@@ -255,9 +291,11 @@ TEST(EffectsSpeedGuard, EveryJobKeepsItsFigureBesideTheReference)
         for (const workload::Job& job : jobs)
             if (std::regex_search(job.name, chosen))
                 measured.push_back(&job);
-        const std::vector<JobFigure> found = measureFigures(measured, references, kRounds);
+        const RunFigures found = measureFigures(measured, references, kRounds);
         for (std::size_t j = 0; j < measured.size(); ++j)
-            figures[level][measured[j]->name] = found[j].figure;
+            figures[level][measured[j]->name] = found.jobs[j].figure;
+        if (!figures[level].contains(kSharedPath) || std::regex_search(kSharedPath, chosen))
+            figures[level][kSharedPath] = {found.sharedPath, 1};
         ASSERT_TRUE(AtomicFile::write(path, writeGuardFigures(figures, jobs))) << path.toStdString();
         std::cout << "recorded " << measured.size() << " jobs' figures at the " << level << " level\n";
         return;
@@ -274,37 +312,63 @@ TEST(EffectsSpeedGuard, EveryJobKeepsItsFigureBesideTheReference)
             ADD_FAILURE() << job.name << " has no figures at the " << level
                           << " level: record them (see the head of " << path.toStdString() << ")";
     }
-    // A job over its limit is looked at a second time, the lesser of its two changes taken, before
-    // it fails: a slowdown of the job itself stays, a slow spell of the machine passes.
-    const std::vector<JobFigure> first = measureFigures(checked, references, kRounds);
-    std::vector<const workload::Job*> over;
-    std::vector<double> overFirst;
+    const bool sharedRecorded = baseline.contains(kSharedPath);
+    EXPECT_TRUE(sharedRecorded) << kSharedPath << " has no figure at the " << level
+                                << " level: record it (see the head of " << path.toStdString() << ")";
+    // A job outside its bounds is looked at a second time, the change nearer its record taken, before
+    // it fails: a change of the job itself stays, a slow spell of the machine passes.
+    const RunFigures first = measureFigures(checked, references, kRounds);
+    std::vector<const workload::Job*> outside;
+    std::vector<Change> outsideFirst;
     std::vector<std::pair<double, std::size_t>> changes;
     for (std::size_t j = 0; j < checked.size(); ++j) {
-        const double change = changeOf(first[j].figure, baseline[checked[j]->name]);
-        changes.emplace_back(change, j);
-        if (change > kAllowed) {
-            over.push_back(checked[j]);
-            overFirst.push_back(change);
+        const Change change = changeOf(first.jobs[j].figure, baseline[checked[j]->name]);
+        changes.emplace_back(change.least, j);
+        if (!change.within()) {
+            outside.push_back(checked[j]);
+            outsideFirst.push_back(change);
         }
     }
     std::sort(changes.rbegin(), changes.rend());
     std::cout << "level " << level << ", the jobs nearest their limit (change; ratios to each reference):\n";
     for (std::size_t i = 0; i < std::min<std::size_t>(5, changes.size()); ++i) {
-        const JobFigure& f = first[changes[i].second];
+        const JobFigure& f = first.jobs[changes[i].second];
         std::cout << "  " << checked[changes[i].second]->name << ' ' << std::fixed << std::setprecision(2)
                   << changes[i].first << ';' << listed(f.ratios[0]) << ';' << listed(f.ratios[1]) << '\n';
     }
-    const std::vector<JobFigure> again = measureFigures(over, references, kRounds);
-    for (std::size_t j = 0; j < over.size(); ++j) {
-        const Figures& record = baseline[over[j]->name];
-        const double change = std::min(overFirst[j], changeOf(again[j].figure, record));
-        EXPECT_LE(change, kAllowed) << over[j]->name << " at the " << level << " level took " << change
-                                    << " times its recorded processor time per frame beside the references ("
-                                    << again[j].figure[0] << " and " << again[j].figure[1]
-                                    << " of theirs against " << record[0] << " and " << record[1]
-                                    << "; the second look's ratios:" << listed(again[j].ratios[0]) << ";"
-                                    << listed(again[j].ratios[1]) << "), more than " << kAllowed;
+    const RunFigures again = measureFigures(outside, references, kRounds);
+    double shared = first.sharedPath;
+    if (sharedRecorded) {
+        const double recorded = baseline[kSharedPath][0];
+        // The second look's runs count too: the shared path's best is the least disturbed of all.
+        if (!outside.empty())
+            shared = std::min(shared, again.sharedPath);
+        EXPECT_LE(shared / recorded, kAllowed)
+            << "the image layer's shared path (" << kSharedPath << ") at the " << level << " level took "
+            << shared / recorded << " times its recorded processor time beside the guard's own reference ("
+            << shared << " against " << recorded << "), more than " << kAllowed;
+        EXPECT_GE(shared / recorded, kStale)
+            << "the image layer's shared path (" << kSharedPath << ") at the " << level << " level is "
+            << shared / recorded << " of its record (" << shared << " against " << recorded
+            << "): a stale record; re-record every job (see the head of " << path.toStdString() << ")";
+    }
+    for (std::size_t j = 0; j < outside.size(); ++j) {
+        const Figures& recorded = baseline[outside[j]->name];
+        const Change second = changeOf(again.jobs[j].figure, recorded);
+        const Change change {
+            std::min(outsideFirst[j].least, second.least), std::max(outsideFirst[j].most, second.most)};
+        const std::string looks = " (" + std::to_string(again.jobs[j].figure[0]) + " and "
+            + std::to_string(again.jobs[j].figure[1]) + " of the references' against "
+            + std::to_string(recorded[0]) + " and " + std::to_string(recorded[1])
+            + "; the second look's ratios:" + listed(again.jobs[j].ratios[0]) + ";"
+            + listed(again.jobs[j].ratios[1]) + ")";
+        EXPECT_LE(change.least, kAllowed) << outside[j]->name << " at the " << level << " level took "
+                                          << change.least << " times its recorded processor time per frame "
+                                          << "beside the references" << looks << ", more than " << kAllowed;
+        EXPECT_GE(change.most, kStale)
+            << outside[j]->name << " at the " << level << " level ran at " << change.most
+            << " of its recorded processor time per frame" << looks << ": a stale record, below " << kStale
+            << "; re-record it (see the head of " << path.toStdString() << ")";
     }
 }
 
