@@ -258,6 +258,11 @@ public:
     EditResult duplicateSelected();
     // Cuts back or removes whatever lies under the clip `keep` on that track (a valid index).
     static void resolveOverlaps(Project& project, int trackIndex, const QUuid& keep);
+    // The same for a clip a gesture puts down (a move, a trim, a drop, a duplicate), and the
+    // pictures it cuts back or removes take their linked sound with them (LinkedClips::cutPartners):
+    // the same stretch comes out of each partner on an unlocked track, except the clips of `spared`
+    // (the gesture's own, which it places itself).
+    static void makeRoom(Project& project, int trackIndex, const QUuid& keep, const QSet<QUuid>& spared);
 
     // Sound separation and linking; editor_model_sound.cpp.
     EditResult detachAudio(const QUuid& id);
@@ -393,7 +398,8 @@ private:
     // `first` (what else the edit wants to say); nothing when both are empty.
     void reportLosses(const Project& before, const QSet<QUuid>& named, const QString& first);
     // A new title or solid (`what` in the status line) on the topmost or bottom-most free video
-    // track, or a new one, selected.
+    // track, or a new one (a title's at the top under the caption tracks, a solid's under every
+    // video track), selected.
     EditResult placeNewClip(const Clip& clip, bool topmost, const QString& what);
     // Puts a refusal on the status line and hands the result on: the operations that report
     // their own outcome there.

@@ -7,9 +7,9 @@
 #include "editor/edit_losses.h"
 #include "editor/edit_time.h"
 #include "editor/frame_grid.h"
+#include "editor/linked_clips.h"
 #include "editor/snap.h"
 #include "editor/storable.h"
-#include "editor/track_names.h"
 #include "model/error_log.h"
 
 #include <QStringList>
@@ -31,56 +31,6 @@ double sourceLimit(const Project& project, const Clip& clip)
             return item->duration;
     }
     return 3600;
-}
-
-// Index of the first clip of the track carrying the link, other than `except`; -1 when none.
-int firstLinked(const Track& track, const QUuid& link, const QUuid& except)
-{
-    for (int i = 0; i < track.clips.size(); ++i)
-        if (track.clips[i].linkID == link && track.clips[i].id != except)
-            return i;
-    return -1;
-}
-
-// Whether the sound clip `c` may lie on the track as it is: an unlocked audio track where no other
-// clip reaches more than a millisecond into its span.
-bool soundFits(const Track& track, const Clip& c)
-{
-    if (track.kind != TrackKind::audio || track.locked)
-        return false;
-    return std::none_of(track.clips.cbegin(), track.clips.cend(), [&](const Clip& o) {
-        return o.id != c.id && o.start < c.end() - 0.001 && o.end() > c.start + 0.001;
-    });
-}
-
-// Puts the sound clip at `i` of track `t`, already at its new time, where it covers no other sound:
-// its own track when that is free over its span, else the next free audio track below it, else one
-// above it, else a new audio track at the bottom. Returns the index of the track it went on.
-int settleSound(Project& project, int t, int i)
-{
-    const Clip sound = project.tracks[t].clips[i];
-    if (soundFits(project.tracks[t], sound)) {
-        EditorModel::resolveOverlaps(project, t, sound.id); // back in time order; nothing lies under it
-        return t;
-    }
-    const int n = int(project.tracks.size());
-    int to = -1;
-    for (int k = 1; k < n && to < 0; ++k) {
-        const int j = (t + k) % n;
-        if (soundFits(project.tracks[j], sound))
-            to = j;
-    }
-    if (to < 0) {
-        Track made;
-        made.kind = TrackKind::audio;
-        made.name = nextTrackName(project.tracks, TrackKind::audio);
-        project.tracks.append(made);
-        to = n;
-    }
-    project.tracks[t].clips.removeAt(i);
-    project.tracks[to].clips.append(sound);
-    EditorModel::resolveOverlaps(project, to, sound.id); // in time order; nothing lies under it
-    return to;
 }
 
 } // namespace
@@ -122,23 +72,24 @@ EditResult EditorModel::move(
     QSet<QUuid> named {id};
     QStringList resettled; // where a following sound clip found room, for the status line
     const EditResult result = edit(QStringLiteral("Move clip"), scope, [&](Project& next) {
+        // At most one partner per unlocked track follows, unsnapped, by the same offset: found
+        // first, as a sound clip may go on to another track, and spared the cuts the clip makes
+        // in the sound of the pictures it lands on.
+        QList<QUuid> partners;
+        if (moving.linkID)
+            for (const Track& t : std::as_const(next.tracks))
+                if (!t.locked)
+                    if (const int i = LinkedClips::firstLinked(t, *moving.linkID, id); i >= 0)
+                        partners.append(t.clips[i].id);
+        for (const QUuid& p : std::as_const(partners))
+            named.insert(p);
         next.tracks[at->track].clips.removeAt(at->clip);
         moving.start = start;
         next.tracks[dest].clips.append(moving);
-        resolveOverlaps(next, dest, id);
-        if (!moving.linkID)
-            return;
-        // At most one partner per unlocked track follows, unsnapped, by the same offset: found
-        // first, as a sound clip may go on to another track.
-        QList<QUuid> partners;
-        for (const Track& t : std::as_const(next.tracks))
-            if (!t.locked)
-                if (const int i = firstLinked(t, *moving.linkID, id); i >= 0)
-                    partners.append(t.clips[i].id);
+        makeRoom(next, dest, id, named);
         for (const QUuid& p : std::as_const(partners)) {
-            named.insert(p);
             for (int t = 0; t < next.tracks.size(); ++t) {
-                const int i = firstLinked(next.tracks[t], *moving.linkID, id);
+                const int i = LinkedClips::firstLinked(next.tracks[t], *moving.linkID, id);
                 if (i < 0 || next.tracks[t].clips[i].id != p)
                     continue;
                 Clip& c = next.tracks[t].clips[i];
@@ -146,12 +97,12 @@ EditResult EditorModel::move(
                 if (next.tracks[t].kind == TrackKind::audio) {
                     // A sound that follows never lands on other sound.
                     const QString name = c.name;
-                    const int went = settleSound(next, t, i);
+                    const int went = LinkedClips::settleSound(next, t, i);
                     if (went != t)
                         resettled << QStringLiteral("%1 went on %2, as %3 has other sound there.")
                                          .arg(name, next.tracks[went].name, next.tracks[t].name);
                 } else {
-                    resolveOverlaps(next, t, p);
+                    makeRoom(next, t, p, named);
                 }
                 break;
             }
@@ -201,30 +152,39 @@ EditResult EditorModel::trim(
     const Project before = project_;
     QSet<QUuid> named {id};
     const EditResult result = edit(QStringLiteral("Trim clip"), scope, [&](Project& next) {
-        next.tracks[at->track].clips[at->clip] = trimmed;
-        resolveOverlaps(next, at->track, id);
-
-        if (untrimmed.linkID) {
-            for (int t = 0; t < next.tracks.size(); ++t) {
-                if (next.tracks[t].locked)
-                    continue;
-                const int i = firstLinked(next.tracks[t], *untrimmed.linkID, id);
+        // Only a partner on an unlocked track that still lines up with the clip takes the new
+        // timing; found first, so that the cuts the clip makes in the sound of the pictures it
+        // reaches over spare it.
+        QList<QUuid> partners;
+        if (untrimmed.linkID)
+            for (const Track& t : std::as_const(next.tracks)) {
+                const int i = t.locked ? -1 : LinkedClips::firstLinked(t, *untrimmed.linkID, id);
                 if (i < 0)
                     continue;
-                Clip& c = next.tracks[t].clips[i];
-                // Only a partner that still lines up with the clip takes the new timing.
-                if (std::abs(c.start - untrimmed.start) >= 0.001
-                    || std::abs(c.duration - untrimmed.duration) >= 0.001)
+                const Clip& c = t.clips[i];
+                if (std::abs(c.start - untrimmed.start) < 0.001
+                    && std::abs(c.duration - untrimmed.duration) < 0.001)
+                    partners.append(c.id);
+            }
+        for (const QUuid& p : std::as_const(partners))
+            named.insert(p);
+        next.tracks[at->track].clips[at->clip] = trimmed;
+        makeRoom(next, at->track, id, named);
+
+        for (const QUuid& p : std::as_const(partners))
+            for (int t = 0; t < next.tracks.size(); ++t) {
+                const int i = LinkedClips::firstLinked(next.tracks[t], *untrimmed.linkID, id);
+                if (i < 0 || next.tracks[t].clips[i].id != p)
                     continue;
+                Clip& c = next.tracks[t].clips[i];
                 c.start = trimmed.start;
                 c.inPoint = trimmed.inPoint;
                 c.duration = trimmed.duration;
                 c.speed = trimmed.speed;
                 c.speedCurve = trimmed.speedCurve;
-                named.insert(c.id);
-                resolveOverlaps(next, t, QUuid(c.id));
+                makeRoom(next, t, p, named);
+                break;
             }
-        }
     });
     if (result.changed)
         reportLosses(before, named, QString());

@@ -104,9 +104,10 @@ EditResult EditorModel::place(const MediaItem& item, int trackIndex, double t)
     clip.kind = Clip::ClipKind::media;
     const QUuid id = clip.id;
     const Project unplaced = project_;
-    const EditResult result = edit(QStringLiteral("Add clip"), onTrack(track.id), [&](Project& next) {
+    // The track (unlocked) and the unlocked tracks of the sound of the pictures it cuts back.
+    const EditResult result = edit(QStringLiteral("Add clip"), unlockedTracks(), [&](Project& next) {
         next.tracks[trackIndex].clips.append(clip);
-        resolveOverlaps(next, trackIndex, id);
+        makeRoom(next, trackIndex, id, {});
     });
     setSelection(Selection::clip(id));
 

@@ -3,13 +3,16 @@
 // pieces are made with Clip::slice (clip-local ranges).
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/linked_clips.h"
 #include "editor/ripple_delete.h"
 #include "editor/timecode.h"
 
 #include <QHash>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace tx {
 
@@ -32,6 +35,34 @@ Clip tail(const Clip& c, double a)
     piece.id = QUuid::createUuid();
     piece.transitionIn.reset();
     return piece;
+}
+
+// Cuts back or removes whatever lies under the clip `keep` on the track (at `index` of its
+// project), noting in *taken (when given) the stretch taken from each linked clip.
+void resolveOn(Track& track, int index, const QUuid& keep, QList<LinkedClips::Taken>* taken)
+{
+    const auto k
+        = std::find_if(track.clips.cbegin(), track.clips.cend(), [&](const Clip& c) { return c.id == keep; });
+    if (k == track.clips.cend())
+        return;
+    const Clip kept = *k;
+
+    QList<Clip> clips;
+    clips.reserve(track.clips.size() + 1);
+    for (const Clip& c : std::as_const(track.clips)) {
+        if (c.id == keep)
+            continue;
+        QUuid after;
+        const LinkedClips::Outcome outcome
+            = LinkedClips::takeOut(c, kept.start, kept.end(), 0, clips, &after);
+        if (taken && c.linkID && outcome != LinkedClips::Outcome::untouched)
+            taken->append(
+                {index, c.id, *c.linkID, std::max(c.start, kept.start), std::min(c.end(), kept.end()),
+                    outcome == LinkedClips::Outcome::split ? std::optional<QUuid>(after) : std::nullopt});
+    }
+    clips.append(kept);
+    sortByStart(clips);
+    track.clips = std::move(clips);
 }
 
 } // namespace
@@ -193,61 +224,80 @@ EditResult EditorModel::duplicateSelected()
     if (!original)
         return EditResult::unchanged();
     const auto at = locate(original->id);
+    // The copy would cut back or remove what lies under it: not on a locked track, and said.
+    if (project_.tracks[at->track].locked)
+        return shown(EditResult::refused(lockedRefusal));
 
     Clip copy = *original;
     copy.id = QUuid::createUuid();
     copy.start = original->end();
-    // A shared link would tie the copy to the original's partner (moves, trims, deletes).
-    copy.linkID.reset();
+    const double delta = copy.start - original->start;
+
+    // A linked clip's partners on unlocked tracks are copied with it, by the same offset, as a
+    // moved clip's follow it: the copies are a linked pair of their own, so the copy of a picture
+    // has its own sound and never plays over another picture's.
+    QList<std::pair<int, Clip>> copies; // track index, copy
+    if (original->linkID)
+        for (int t = 0; t < project_.tracks.size(); ++t)
+            if (!project_.tracks[t].locked)
+                if (const int i
+                    = LinkedClips::firstLinked(project_.tracks[t], *original->linkID, original->id);
+                    i >= 0)
+                    copies.append({t, project_.tracks[t].clips[i]});
+    copy.linkID = copies.isEmpty() ? std::nullopt : std::optional<QUuid>(QUuid::createUuid());
+    QSet<QUuid> named {copy.id};
+    for (auto& [t, c] : copies) {
+        c.id = QUuid::createUuid();
+        c.start = std::max(c.start + delta, 0.0);
+        c.linkID = copy.linkID;
+        named.insert(c.id);
+    }
 
     // A copy of footage counts as a cut of that footage; a copy of a title or solid is a new clip.
-    // The copy would cut back or remove what lies under it: not on a locked track, and said.
+    // Its own track (unlocked) and the unlocked tracks of its partners and of the sound of the
+    // pictures it cuts back.
+    const EditScope scope = unlockedTracks();
     const Project before = project_;
+    QStringList resettled; // where a copied sound found room, for the status line
     const EditResult result
         = shown(edit(copy.kind == Clip::ClipKind::media ? QStringLiteral("Cut") : QStringLiteral("Add clip"),
-            onTrack(project_.tracks[at->track].id), [&](Project& next) {
+            scope, [&](Project& next) {
                 next.tracks[at->track].clips.append(copy);
-                resolveOverlaps(next, at->track, copy.id);
+                makeRoom(next, at->track, copy.id, named);
+                // Tracks are only ever added after the others: the indices stay good.
+                for (const auto& [t, c] : std::as_const(copies)) {
+                    next.tracks[t].clips.append(c);
+                    if (next.tracks[t].kind != TrackKind::audio) {
+                        makeRoom(next, t, c.id, named);
+                        continue;
+                    }
+                    // A copied sound never lands on other sound.
+                    const int went = LinkedClips::settleSound(next, t, int(next.tracks[t].clips.size()) - 1);
+                    if (went != t)
+                        resettled << QStringLiteral("%1 went on %2, as %3 has other sound there.")
+                                         .arg(c.name, next.tracks[went].name, next.tracks[t].name);
+                }
             }));
     if (!result.refusedEdit())
         setSelection(Selection::clip(copy.id));
     if (result.changed)
-        reportLosses(before, {copy.id}, QString());
+        reportLosses(before, named, resettled.join(u' '));
     return result;
 }
 
 void EditorModel::resolveOverlaps(Project& project, int trackIndex, const QUuid& keep)
 {
-    Track& track = project.tracks[trackIndex];
-    const auto k
-        = std::find_if(track.clips.cbegin(), track.clips.cend(), [&](const Clip& c) { return c.id == keep; });
-    if (k == track.clips.cend())
-        return;
-    const Clip kept = *k;
+    resolveOn(project.tracks[trackIndex], trackIndex, keep, nullptr);
+}
 
-    QList<Clip> clips;
-    clips.reserve(track.clips.size() + 1);
-    for (const Clip& c : std::as_const(track.clips)) {
-        if (c.id == keep)
-            continue;
-        // Overlaps up to a millisecond are tolerated.
-        if (c.end() <= kept.start + 0.001 || c.start >= kept.end() - 0.001) {
-            clips.append(c);
-            continue;
-        }
-        if (c.start < kept.start) {
-            clips.append(c.slice(0, kept.start - c.start));
-            if (c.end() > kept.end())
-                clips.append(tail(c, kept.end() - c.start));
-        } else if (c.end() > kept.end()) {
-            Clip rest = c.slice(kept.end() - c.start, c.duration);
-            rest.transitionIn.reset();
-            clips.append(rest);
-        }
-    }
-    clips.append(kept);
-    sortByStart(clips);
-    track.clips = std::move(clips);
+void EditorModel::makeRoom(Project& project, int trackIndex, const QUuid& keep, const QSet<QUuid>& spared)
+{
+    QList<LinkedClips::Taken> taken;
+    const bool pictures = project.tracks[trackIndex].kind == TrackKind::video;
+    resolveOn(project.tracks[trackIndex], trackIndex, keep, pictures ? &taken : nullptr);
+    QSet<QUuid> own = spared;
+    own.insert(keep);
+    LinkedClips::cutPartners(project, taken, own);
 }
 
 } // namespace tx

@@ -250,8 +250,14 @@ TEST_F(Split, DuplicatePutsTheCopyAfterTheClip)
     EXPECT_DOUBLE_EQ(clips(2)[2].start, 8);
     EXPECT_DOUBLE_EQ(clips(2)[2].end(), 9);
     EXPECT_FALSE(clips(2)[2].transitionIn);
-    // The copy is not tied to the original's sound: deleting it leaves the original's pair whole.
-    EXPECT_FALSE(copy.linkID);
+    // The copy has a sound of its own, linked to it and not to the original: deleting the copy
+    // takes its sound and leaves the original's pair whole.
+    ASSERT_TRUE(copy.linkID);
+    EXPECT_NE(copy.linkID, p.tracks[2].clips[0].linkID);
+    ASSERT_EQ(clips(3).size(), 2);
+    EXPECT_EQ(clips(3)[1].linkID, copy.linkID);
+    EXPECT_DOUBLE_EQ(clips(3)[1].start, 5);
+    EXPECT_DOUBLE_EQ(clips(3)[1].end(), 8);
     (void)model->deleteSelected();
     EXPECT_EQ(clips(2).size(), 2);
     EXPECT_EQ(clips(3).size(), 1);
