@@ -38,10 +38,17 @@ int freeVideoTrack(const Project& project, double s, double d, bool topmost)
     return found;
 }
 
-// Where a video track made for a new title or solid goes: at the top, under the caption tracks
-// that lead the list.
-int newVideoTrackIndex(const Project& project)
+// Where a video track made for a new title goes: at the top, under the caption tracks that lead
+// the list; for a solid, a background: under every video track.
+int newVideoTrackIndex(const Project& project, bool topmost)
 {
+    if (!topmost) {
+        int below = 0;
+        for (int i = 0; i < project.tracks.size(); ++i)
+            if (project.tracks[i].kind == TrackKind::video)
+                below = i + 1;
+        return below;
+    }
     int i = 0;
     while (i < project.tracks.size() && isCaptionTrack(project.tracks[i]))
         ++i;
@@ -99,7 +106,7 @@ EditResult EditorModel::addSolid(const RGBA& color, const QString& name)
 EditResult EditorModel::placeNewClip(const Clip& clip, bool topmost, const QString& what)
 {
     const int free = freeVideoTrack(project_, clip.start, clip.duration, topmost);
-    const int target = free >= 0 ? free : newVideoTrackIndex(project_);
+    const int target = free >= 0 ? free : newVideoTrackIndex(project_, topmost);
     Track made;
     if (free < 0) {
         made.kind = TrackKind::video;

@@ -178,7 +178,7 @@ TEST_F(Gestures, NoClipTheGestureDidNotNameIsCutOrRemovedUnlessTheStatusSaysSo)
             title(3), "Lower Third", "Video 3", "on Video 3"},
         {"a solid goes on the bottom-most free track", captioned([busy](Project& p) { busy(p, 3, "bg1"); }),
             solid(3), "Black", "Video 2", "Added the colour Black on Video 2 at 00:00:03:00."},
-        {"a solid with every track busy or locked: a new track under the captions",
+        {"a solid with every track busy or locked: a new track under every video track",
             captioned([busy](Project& p) {
                 busy(p, 1, "bg3");
                 p.tracks[2].locked = true;
@@ -257,6 +257,29 @@ TEST_F(Gestures, NoClipTheGestureDidNotNameIsCutOrRemovedUnlessTheStatusSaysSo)
         model->undo();
         EXPECT_EQ(project(), before);
     }
+}
+
+// A solid is a background: with every video track busy at the playhead it goes on a new track under
+// all of them, above the sound, so that it never covers the pictures, titles and captions above.
+TEST_F(Gestures, ASolidWithNoFreeTrackGoesUnderEveryVideoTrack)
+{
+    Project p;
+    p.tracks.insert(0, captionsOf());
+    for (int t = 1; t <= 3; ++t)
+        p.tracks[t].clips = {gestureClip(QStringLiteral("bg%1").arg(t), 0, 30)};
+    load(p);
+    model->setPlayhead(3);
+    (void)model->addSolid(RGBA {0, 0, 0, 1}, QStringLiteral("Black"));
+    int track = -1;
+    ASSERT_TRUE(named(project(), QStringLiteral("Black"), &track));
+    EXPECT_EQ(track, 4);
+    EXPECT_EQ(project().tracks[track].kind, TrackKind::video);
+    EXPECT_EQ(project().tracks[track + 1].name, QStringLiteral("Audio 1"));
+    EXPECT_EQ(project().tracks[0].name, QStringLiteral("Captions"));
+    // A title still goes on top, under the captions.
+    (void)model->addTitle(fiveSeconds());
+    ASSERT_TRUE(named(project(), QStringLiteral("Lower Third"), &track));
+    EXPECT_EQ(track, 1);
 }
 
 TEST_F(Gestures, ANewTitleOrSolidIsAnnouncedAsPlaced)

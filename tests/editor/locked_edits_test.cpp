@@ -149,26 +149,33 @@ TEST_F(LockedEdits, EveryOperationOnALockedTrackIsRefusedAndChangesNothing)
     }
 }
 
+// A title's new track goes on top; a solid's, a background, under every video track.
 TEST_F(LockedEdits, ATitleOrSolidWithEveryVideoTrackLockedGoesOnANewTrackAndLeavesThemAlone)
 {
-    const std::function<EditResult()> runs[] = {
-        [&] {
-            return model->addTitle(TitleTemplate(QStringLiteral("Lower third"), TitleSettings {}, -360, 5));
-        },
-        [&] {
-            return model->addSolid(RGBA {1, 0, 0, 1}, QStringLiteral("Red"));
-        },
+    const struct {
+        std::function<EditResult()> run;
+        int made; // the new track's index
+    } runs[] = {
+        {[&] {
+             return model->addTitle(TitleTemplate(QStringLiteral("Lower third"), TitleSettings {}, -360, 5));
+         },
+            0},
+        {[&] {
+             return model->addSolid(RGBA {1, 0, 0, 1}, QStringLiteral("Red"));
+         },
+            3},
     };
-    for (const auto& run : runs) {
+    for (const auto& [run, made] : runs) {
         load(base({0, 1, 2}));
         model->setPlayhead(2);
         const Project before = project();
         EXPECT_TRUE(run().changed);
         ASSERT_EQ(project().tracks.size(), before.tracks.size() + 1);
-        EXPECT_FALSE(project().tracks[0].locked);
-        EXPECT_EQ(project().tracks[0].clips.size(), 1);
+        EXPECT_FALSE(project().tracks[made].locked);
+        EXPECT_EQ(project().tracks[made].kind, TrackKind::video);
+        EXPECT_EQ(project().tracks[made].clips.size(), 1);
         for (int i = 0; i < before.tracks.size(); ++i)
-            EXPECT_EQ(project().tracks[i + 1], before.tracks[i]) << "track " << i;
+            EXPECT_EQ(project().tracks[i < made ? i : i + 1], before.tracks[i]) << "track " << i;
         expectOneUndoStepBackTo(before);
     }
 }
