@@ -60,10 +60,21 @@ Closed closeUp(Project& project, const std::vector<Gap>& gaps, double length, co
     if (!(shift > slack + 1e-9))
         return closed;
     closed.seconds = shift;
+    // Where the removed clip ended (the earliest gap): a clip that runs on past it plays out of step
+    // with what moved, from there on.
+    double after = gaps.empty() ? 0 : gaps.front().end;
+    for (const Gap& gap : gaps)
+        after = std::min(after, gap.end);
     for (Track& track : project.tracks) {
-        // A track with nothing to move keeps its list shared with the project before the edit.
-        if (!scope.allows(track) || std::none_of(track.clips.cbegin(), track.clips.cend(), moves))
+        if (!scope.allows(track))
             continue;
+        // A track with nothing to move keeps its list shared with the project before the edit.
+        if (std::none_of(track.clips.cbegin(), track.clips.cend(), moves)) {
+            if (std::any_of(track.clips.cbegin(), track.clips.cend(),
+                    [&](const Clip& c) { return c.end() > after + slack; }))
+                closed.left.append(track.name);
+            continue;
+        }
         // No clip passes another (the amount stops every moving clip short of a staying one that
         // starts before it), so the list keeps its order.
         for (Clip& c : track.clips)
@@ -85,6 +96,10 @@ QString status(const Closed& closed)
     QString text = closed.tracks.isEmpty()
         ? QStringLiteral("Deleted the clip; nothing after it moved to close the gap.")
         : QString::asprintf("Closed up %.2f s on ", closed.seconds) + names(closed.tracks) + u'.';
+    if (!closed.left.isEmpty())
+        text += QStringLiteral(" ") + names(closed.left)
+            + (closed.left.size() == 1 ? QStringLiteral(" stayed where it was.")
+                                       : QStringLiteral(" stayed where they were."));
     if (!closed.stayed.isEmpty())
         text += QStringLiteral(" ") + names(closed.stayed)
             + (closed.stayed.size() == 1 ? QStringLiteral(" is locked and stayed as it was.")

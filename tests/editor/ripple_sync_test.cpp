@@ -2,6 +2,7 @@
 #include "support/editor_fixture.h"
 
 #include <QHash>
+#include <functional>
 
 namespace tx::test {
 namespace {
@@ -182,6 +183,66 @@ TEST_F(RippleSync, AClipThatStaysLimitsHowFarEveryTrackMoves)
             << "the echo moved by another amount than its picture";
         expectNoOverlaps();
         expectOneUndoStepBackTo(p);
+    }
+}
+
+// A ripple delete closes up its own track and its linked partners' only; the status names the other
+// tracks that hold clips running on past the removed piece, which are now out of step with what
+// moved, and leaves out those that end before it, those with nothing after it and locked ones.
+TEST_F(RippleSync, TheStatusNamesTheTracksThatStayedBehind)
+{
+    model->setSnapping(false);
+    const auto track = [](TrackKind kind, const QString& name, QList<Clip> clips) {
+        Track t;
+        t.kind = kind;
+        t.name = name;
+        t.clips = std::move(clips);
+        return t;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Project&)> more;
+        QString status;
+    };
+    const Case cases[] = {
+        {"a second camera, a recorder and music run on",
+            [&](Project& p) {
+                p.tracks[1].clips = {makeClip("close-up", 0, 60)};
+                p.tracks[4].clips = {makeClip("recorder", 2.3, 60)};
+                p.tracks.append(
+                    track(TrackKind::audio, QStringLiteral("Audio 3"), {makeClip("sting", 0, 3)}));
+                p.tracks.append(
+                    track(TrackKind::audio, QStringLiteral("Audio 4"), {makeClip("music", 0, 90)}));
+            },
+            QStringLiteral("Closed up 3.60 s on Video 1 and Audio 1. Video 2, Audio 2 and Audio 4 stayed "
+                           "where they were.")},
+        {"one track runs on; a hidden one counts, a locked one does not",
+            [&](Project& p) {
+                p.tracks[0].clips = {makeClip("logo", 20, 5)};
+                p.tracks[0].hidden = true;
+                p.tracks[4].clips = {makeClip("recorder", 0, 60)};
+                p.tracks[4].locked = true;
+            },
+            QStringLiteral("Closed up 3.60 s on Video 1 and Audio 1. Video 3 stayed where it was.")},
+        {"a clip ending with the piece is not behind",
+            [&](Project& p) { p.tracks[1].clips = {makeClip("b", 0, 13.6)}; },
+            QStringLiteral("Closed up 3.60 s on Video 1 and Audio 1.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Pairs at 0..10, 10..13.6 (the piece) and 13.6..40 on Video 1 and Audio 1.
+        Project p = linkedRow(3, 10);
+        for (const int t : {2, 3}) {
+            p.tracks[t].clips[1].duration = 3.6;
+            p.tracks[t].clips[2].start = 13.6;
+            p.tracks[t].clips[2].duration = 26.4;
+        }
+        c.more(p);
+        load(p);
+        model->setSelection(Selection::clip(p.tracks[2].clips[1].id));
+        (void)model->deleteSelected(true);
+        EXPECT_EQ(model->status(), c.status);
+        expectPairsTogether();
     }
 }
 
