@@ -9,8 +9,12 @@
 #include "presets/library.h"
 #include "tools/auto/action_recorder.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -51,6 +55,47 @@ QString fadeSecondsText(double seconds)
         text.chop(1);
     return text;
 }
+
+// Less than this apart, a clip ends where the picture or the sound ends, or where the clip after
+// it on its track begins.
+constexpr double kSameEnd = 0.01;
+
+// Where the picture (the video tracks' clips, hidden tracks left out) or the sound (the audio
+// tracks') begins and ends, and which clips open and close it: every clip that shows or plays in
+// its first or last `seconds` (at least a hundredth of a second) and that no clip of its own track
+// comes right before or after.
+struct EndSpan {
+    double first = std::numeric_limits<double>::infinity();
+    double last = -std::numeric_limits<double>::infinity();
+    double window = kSameEnd;
+
+    static EndSpan of(const Project& p, TrackKind kind, double seconds)
+    {
+        EndSpan span;
+        span.window = std::max(seconds, kSameEnd);
+        for (const Track& t : p.tracks)
+            if (t.kind == kind && !t.hidden)
+                for (const Clip& c : t.clips)
+                    if (c.duration > 0) {
+                        span.first = std::min(span.first, c.start);
+                        span.last = std::max(span.last, c.end());
+                    }
+        return span;
+    }
+
+    bool opens(const Track& t, const Clip& c) const
+    {
+        return c.start < first + window && std::none_of(t.clips.cbegin(), t.clips.cend(), [&](const Clip& o) {
+            return o.id != c.id && o.duration > 0 && std::abs(o.end() - c.start) <= kSameEnd;
+        });
+    }
+    bool closes(const Track& t, const Clip& c) const
+    {
+        return c.end() > last - window && std::none_of(t.clips.cbegin(), t.clips.cend(), [&](const Clip& o) {
+            return o.id != c.id && o.duration > 0 && std::abs(o.start - c.end()) <= kSameEnd;
+        });
+    }
+};
 
 } // namespace
 
@@ -137,7 +182,12 @@ EditResult addTitleAt(EditorModel& model, const QString& templateName, const QSt
 EditResult fadeEnds(EditorModel& model, double asked, ActionRecorder* recorder)
 {
     const double seconds = BatchRange::fadeSeconds().clamped(asked);
-    const double end = model.project().duration();
+    // The picture's ends and the sound's, each of its own: with the music running on past the last
+    // picture, the picture still fades to black where it ends, and the music where it ends.
+    const Project& now = model.project();
+    const std::array<EndSpan, 2> spans {
+        EndSpan::of(now, TrackKind::video, seconds), EndSpan::of(now, TrackKind::audio, seconds)};
+    const auto spanOf = [&spans](const Track& t) { return spans[t.kind == TrackKind::video ? 0 : 1]; };
     // The shortest and longest fade stored: a clip shorter than twice the fade takes half its
     // length, and one under a fiftieth of a second takes none.
     std::optional<std::pair<double, double>> stored;
@@ -147,15 +197,52 @@ EditResult fadeEnds(EditorModel& model, double asked, ActionRecorder* recorder)
             stored = stored ? std::pair {std::min(stored->first, *fade), std::max(stored->second, *fade)}
                             : std::pair {*fade, *fade};
     };
-    const EditResult result
-        = onTracks(model, QStringLiteral("Fade In and Out"), {}, [&](Track& t, const Project&) {
-              for (Clip& c : t.clips) {
-                  if (c.start < 0.01)
-                      store(c.fadeIn, std::min(c.duration / 2, seconds));
-                  if (std::abs(c.end() - end) <= 0.01)
-                      store(c.fadeOut, std::min(c.duration / 2, seconds));
-              }
-          });
+    const EditScope scope {};
+    const EditResult result = model.edit(QStringLiteral("Fade In and Out"), scope, [&](Project& p) {
+        // The ends of the linked partners of the clips faded: a picture's sound fades with it.
+        QHash<QUuid, std::pair<double, double>> faded; // link -> (start faded in, end faded out)
+        for (Track& t : p.tracks) {
+            if (!scope.allows(t))
+                continue;
+            const EndSpan span = spanOf(t);
+            for (Clip& c : t.clips) {
+                if (!(c.duration > 0))
+                    continue;
+                const double fade = std::min(c.duration / 2, seconds);
+                const bool opens = span.opens(t, c);
+                const bool closes = span.closes(t, c);
+                if (opens)
+                    store(c.fadeIn, fade);
+                if (closes)
+                    store(c.fadeOut, fade);
+                if (c.linkID && (opens || closes)) {
+                    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+                    auto it = faded.find(*c.linkID);
+                    if (it == faded.end())
+                        it = faded.insert(*c.linkID, {none, none});
+                    if (opens)
+                        it->first = c.start;
+                    if (closes)
+                        it->second = c.end();
+                }
+            }
+        }
+        for (Track& t : p.tracks) {
+            if (!scope.allows(t))
+                continue;
+            for (Clip& c : t.clips) {
+                const auto it = c.linkID ? faded.constFind(*c.linkID) : faded.cend();
+                if (it == faded.cend() || !(c.duration > 0))
+                    continue;
+                const double fade = std::min(c.duration / 2, seconds);
+                if (std::abs(c.start - it->first) < kSameEnd)
+                    store(c.fadeIn, fade);
+                if (std::abs(c.end() - it->second) < kSameEnd)
+                    store(c.fadeOut, fade);
+            }
+        }
+    });
+    showRefusal(model, result);
     if (result.refusedEdit())
         return result;
     if (recorder)

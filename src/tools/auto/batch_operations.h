@@ -47,10 +47,15 @@ EditResult setAllTransitionLengths(EditorModel& model, double seconds);
 // A title from the template of that name (the first template when none matches) with the text,
 // at 0 or ending with the timeline; the playhead stays where it was. Two project changes.
 EditResult addTitleAt(EditorModel& model, const QString& templateName, const QString& text, bool atEnd);
-// Fades in the clips that open the timeline and fades out those that close it, each fade at most
-// half its clip and `seconds` held to BatchRange::fadeSeconds() (a fade under 0.01 s is none, as
-// in the inspector); notes the step with the value used with `recorder` (null: not noted). The
-// status names the fades stored: one length, or the shortest and the longest ("0.75–1.0 s").
+// Fades the whole picture in from black and out to black, and the whole sound in and out: every
+// clip of a video track that shows in the picture's first or last `seconds` (from the first
+// picture to the last, hidden tracks left out) and every clip of an audio track that plays in the
+// sound's, unless a clip of its own track comes right before it (for the fade in) or right after it
+// (for the fade out); a faded clip's linked partners that begin or end with it take the same fade.
+// Each fade is at most half its clip and `seconds` held to BatchRange::fadeSeconds() (a fade under
+// 0.01 s is none, as in the inspector); notes the step with the value used with `recorder` (null:
+// not noted). The status names the fades stored: one length, or the shortest and the longest
+// ("0.75–1.0 s").
 EditResult fadeEnds(EditorModel& model, double seconds, ActionRecorder* recorder = nullptr);
 // The inspector's Quick key on every clip of every unlocked video track, each as its own clip
 // (a fade a third of its length, at most 1 s); the replay of a recorded Quick key.

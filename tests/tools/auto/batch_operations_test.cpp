@@ -73,7 +73,9 @@ TEST_F(BatchOperations, FadesGoOnTheClipsAtEitherEnd)
     EXPECT_FALSE(clips(2)[1].fadeIn);
     EXPECT_FALSE(clips(2)[1].fadeOut);
     EXPECT_EQ(clips(2)[2].fadeOut, 1.0); // ends 0.005 s before the end
-    EXPECT_FALSE(clips(3)[0].fadeOut); // ends 0.015 s before it
+    // Plays in the sound's first and last second, however near its ends lie to the sound's.
+    EXPECT_EQ(clips(3)[0].fadeIn, 1.0);
+    EXPECT_EQ(clips(3)[0].fadeOut, 1.0);
     EXPECT_EQ(clips(4)[0].fadeIn, 1.0);
     EXPECT_EQ(clips(4)[0].fadeOut, 1.0);
     // The opening clip is too short for a whole second.
