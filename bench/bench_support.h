@@ -1,6 +1,8 @@
 // Helpers shared by the benchmark programs that make their media with the ffmpeg program.
 #pragma once
 
+#include "platform/media/media_cpu_level.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -31,12 +33,52 @@ inline QTemporaryDir& mediaDir()
     return d;
 }
 
-// Runs the ffmpeg program with the arguments (an argument list, never a shell); true on success.
+// The ffmpeg program's arguments at the processor level this program runs at (TX_CPU_LEVEL, as the
+// project's loops, FFmpeg and x264 in this process take it): its FFmpeg code capped by -cpuflags
+// and, where it encodes with x264, x264's by its "asm" option, added to the output's -x264-params.
+// `args` end with the one output; unchanged when the run takes the processor's own level.
+inline QStringList ffmpegAtLevel(QStringList args)
+{
+    const CpuLevel level = startMediaAtCpuLevel(), processor = processorCpuLevel();
+    const std::string flags = ffmpegProgramCpuFlagsAt(level, processor);
+    if (flags.empty())
+        return args;
+    const std::string asmNames = x264AsmAt(level, processor);
+    if (args.contains(QStringLiteral("libx264")) && !asmNames.empty()) {
+        const QString option = QStringLiteral("asm=") + QString::fromStdString(asmNames);
+        const qsizetype at = args.lastIndexOf(QStringLiteral("-x264-params"));
+        if (at >= 0 && at + 1 < args.size())
+            args[at + 1] += u':' + option;
+        else if (!args.isEmpty()) {
+            const qsizetype output = args.size() - 1;
+            args.insert(output, option);
+            args.insert(output, QStringLiteral("-x264-params"));
+        }
+    }
+    return QStringList {QStringLiteral("-cpuflags"), QString::fromStdString(flags)} + args;
+}
+
+// The level as the benchmarks state it beside their figures.
+inline QString levelLine()
+{
+    const CpuLevel level = startMediaAtCpuLevel(), processor = processorCpuLevel();
+    const std::string flags = ffmpegProgramCpuFlagsAt(level, processor);
+    return QStringLiteral("processor level %1 for the project's loops, FFmpeg and x264%2")
+        .arg(QString::fromStdString(cpuLevelDescription(level, processor)),
+            flags.empty() ? QString()
+                          : QStringLiteral("; the ffmpeg program with -cpuflags %1 and x264 asm=%2")
+                                .arg(QString::fromStdString(flags),
+                                    QString::fromStdString(x264AsmAt(level, processor))));
+}
+
+// Runs the ffmpeg program with the arguments (an argument list, never a shell) at this program's
+// processor level; true on success.
 inline bool runFfmpeg(const QStringList& args, int timeoutMs)
 {
     QProcess p;
     p.setProgram("ffmpeg");
-    p.setArguments(QStringList {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
+    p.setArguments(
+        ffmpegAtLevel(QStringList {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args));
     p.start();
     return p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }

@@ -374,8 +374,8 @@ int main(int argc, char** argv)
 
     double load[3] {};
     getloadavg(load, 3);
-    std::printf("%s: %d cores usable; load average %.2f %.2f %.2f\n", qPrintable(tag), usableCores(), load[0],
-        load[1], load[2]);
+    std::printf("%s: %d cores usable; load average %.2f %.2f %.2f; %s\n", qPrintable(tag), usableCores(),
+        load[0], load[1], load[2], qPrintable(bench::levelLine()));
     struct Side {
         const char* name;
         std::vector<double> cpu, wall, peak;
@@ -386,7 +386,8 @@ int main(int argc, char** argv)
             {"--export", projectFile, mediaPath(QStringLiteral("tavrix-%1.mp4").arg(tag))}, {},
             kRunTimeoutMs);
         const bench::ChildRun f = bench::runMeasured(QStringLiteral("ffmpeg"),
-            floorArgs(variant, mediaPath(QStringLiteral("floor-%1.mp4").arg(tag))), {}, kRunTimeoutMs);
+            bench::ffmpegAtLevel(floorArgs(variant, mediaPath(QStringLiteral("floor-%1.mp4").arg(tag)))), {},
+            kRunTimeoutMs);
         if (!t.ok || !f.ok) {
             std::fprintf(stderr, "a run failed: %s%s\n", t.err.constData(), f.err.constData());
             return 1;

@@ -8,6 +8,7 @@
 // machine decodes in real time (about 250 Mbit/s of noise), this one beside the ffmpeg program's
 // own decoding rate of it on the same cores. Run pinned to the cores to measure (taskset -c 0,1 for
 // two, taskset -c 0-3 for four), one benchmark per process when its peak memory matters.
+#include "bench_support.h"
 #include "offscreen_bench.h"
 #include "platform/media/asset.h"
 #include "platform/media/asynchronous_video_composition_request.h"
@@ -128,8 +129,8 @@ FfmpegDecode ffmpegDecodes(const QString& path)
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
     ffmpeg.start("ffmpeg",
-        {"-nostdin", "-hide_banner", "-benchmark", "-threads", QString::number(usableProcessors()), "-i",
-            path, "-an", "-f", "null", "-"});
+        bench::ffmpegAtLevel({"-nostdin", "-hide_banner", "-benchmark", "-threads",
+            QString::number(usableProcessors()), "-i", path, "-an", "-f", "null", "-"}));
     if (!ffmpeg.waitForFinished(600000))
         return out;
     const std::string text = ffmpeg.readAll().toStdString();

@@ -492,8 +492,8 @@ void BM_Export(benchmark::State& state)
             }
             row.tavrix.runs.push_back(std::move(t));
 
-            bench::ChildRun f
-                = bench::runMeasured("ffmpeg", ffmpegArgs(n, outFile("ffmpeg")), {}, kRunTimeoutMs);
+            bench::ChildRun f = bench::runMeasured(
+                "ffmpeg", bench::ffmpegAtLevel(ffmpegArgs(n, outFile("ffmpeg"))), {}, kRunTimeoutMs);
             if (!f.ok) {
                 state.SkipWithError(("the ffmpeg program failed: " + tail(f.err)).c_str());
                 return;
@@ -567,8 +567,8 @@ void printTable()
     std::printf("\n%d cores usable, median of %d runs; ratio: the peer's time / tavrix's (above 1: tavrix "
                 "is faster);\ncpu ms/f: processor time (user + system) per frame written; cpu ratio: the "
                 "program's processor time / the ffmpeg program's;\nPSNR in dB against the ffmpeg program's "
-                "output (average, Y, U, V)\n\n",
-        usableCores(), repetitions());
+                "output (average, Y, U, V); %s\n\n",
+        usableCores(), repetitions(), qPrintable(bench::levelLine()));
     std::printf(
         "workload  program  wall s  ratio  cores busy  cpu ms/f  cpu ratio  peak MB    PSNR avg  Y      "
         "U      V      decoded frames\n");
@@ -742,7 +742,8 @@ int main(int argc, char** argv)
     }
     if (meltProgram().isEmpty())
         std::printf("melt is not installed: its column is skipped (apt-get install -y melt adds it)\n");
-    std::printf("%d cores usable; load average %s\n", usableCores(), qPrintable(loadAverage()));
+    std::printf("%d cores usable; load average %s; %s\n", usableCores(), qPrintable(loadAverage()),
+        qPrintable(bench::levelLine()));
     registerWorkloads(workloads);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

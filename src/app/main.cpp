@@ -6,6 +6,8 @@
 
 #include "model/app_folders.h"
 #include "model/error_log.h"
+#include "model/problem_report.h"
+#include "platform/media/media_cpu_level.h"
 #include "platform/sys/defaults.h"
 #include "ui/window/main_window.h"
 #include "ui/window/workspace.h"
@@ -95,6 +97,11 @@ int main(int argc, char** argv)
     });
     QObject::connect(
         &application, &QCoreApplication::aboutToQuit, &single, &tx::SingleInstance::stopTakingHandovers);
+
+    // The processor level is decided here, once, before anything decodes, encodes or draws: the
+    // project's loops, FFmpeg and x264 all take it, and the log's start entry states it.
+    tx::ProblemReport::useCpuLevel(
+        QString::fromStdString(tx::cpuLevelDescription(tx::startMediaAtCpuLevel(), tx::processorCpuLevel())));
 
     // The log, with crash, signal, freeze and memory monitoring. A desktop asking the program to
     // end (SIGTERM, SIGINT, SIGHUP) quits it as Quit does: the delegate flushes the crash-recovery

@@ -95,8 +95,8 @@ public:
     // The problem report of the shared log: header, time, machine line, project line and the last
     // 400 lines of the file. Main thread (it reads the editor's project).
     static QString report();
-    // "<model> · <processor> · <n> cores · <g> GB · Linux <distribution> · Tavrix <version>". Any
-    // thread.
+    // "<model> · <processor> · level <level> · <n> cores · <g> GB · Linux <distribution> · Tavrix
+    // <version>" (ProblemReport::machineSummary). Any thread.
     static QString machineSummary();
     // The open project's counts, or "no project open". Main thread.
     static QString projectSummary();

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <mutex>
 
 namespace tx {
 
@@ -15,6 +16,18 @@ ProblemReport::ProjectSource& projectSource()
 {
     static ProblemReport::ProjectSource source;
     return source;
+}
+
+std::mutex& cpuLevelLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+QString& cpuLevelText()
+{
+    static QString text;
+    return text;
 }
 
 } // namespace
@@ -59,12 +72,26 @@ std::optional<ProblemReport::ProjectStats> ProblemReport::currentProject()
     return stats(*project);
 }
 
-QString ProblemReport::machineSummary(const HardwareFacts& facts, const QString& version)
+void ProblemReport::useCpuLevel(const QString& level)
+{
+    const std::lock_guard lock(cpuLevelLock());
+    cpuLevelText() = level;
+}
+
+QString ProblemReport::cpuLevel()
+{
+    const std::lock_guard lock(cpuLevelLock());
+    return cpuLevelText();
+}
+
+QString ProblemReport::machineSummary(
+    const HardwareFacts& facts, const QString& version, const QString& level)
 {
     const QString dot = QStringLiteral(" · ");
     const QString distribution
         = facts.distribution.isEmpty() ? QStringLiteral("(unknown distribution)") : facts.distribution;
-    return facts.modelID + dot + facts.cpuName + dot + QString::number(facts.physicalCores)
+    const QString levelPart = level.isEmpty() ? QString() : QStringLiteral("level ") + level + dot;
+    return facts.modelID + dot + facts.cpuName + dot + levelPart + QString::number(facts.physicalCores)
         + QStringLiteral(" cores · ") + QString::number(facts.memoryBytes >> 30)
         + QStringLiteral(" GB · Linux ") + distribution + QStringLiteral(" · Tavrix ")
         + (version.isEmpty() ? QStringLiteral("?") : version);
@@ -72,7 +99,7 @@ QString ProblemReport::machineSummary(const HardwareFacts& facts, const QString&
 
 QString ProblemReport::machineSummary()
 {
-    return machineSummary(HardwareProfile::facts(), QCoreApplication::applicationVersion());
+    return machineSummary(HardwareProfile::facts(), QCoreApplication::applicationVersion(), cpuLevel());
 }
 
 QString ProblemReport::projectSummary(const std::optional<ProjectStats>& project)

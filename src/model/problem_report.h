@@ -43,11 +43,17 @@ public:
     static inline const QString noProject = QStringLiteral("no project open");
     static constexpr int logLines = 400;
 
-    // "<model> · <processor> · <n> cores · <g> GB · Linux <distribution> · Tavrix <version>";
-    // version "?" when empty.
-    static QString machineSummary(const HardwareFacts& facts, const QString& version);
-    // This computer, with QCoreApplication::applicationVersion(). Any thread.
+    // "<model> · <processor> · level <level> · <n> cores · <g> GB · Linux <distribution> · Tavrix
+    // <version>"; version "?" when empty, no level part when `level` is empty.
+    static QString machineSummary(
+        const HardwareFacts& facts, const QString& version, const QString& level = {});
+    // This computer, with QCoreApplication::applicationVersion() and the level set by useCpuLevel.
+    // Any thread.
     static QString machineSummary();
+    // The processor level the run's loops, decoders and encoders take ("v3 (capped from v4)"), set
+    // by the program where it decides it, before the log's start entry. Any thread.
+    static void useCpuLevel(const QString& level);
+    static QString cpuLevel();
 
     // The counts of the project line for project's active sequence.
     static ProjectStats stats(const Project& project);

@@ -32,6 +32,19 @@ TEST(ProblemReportTest, MachineSummaryLine)
     EXPECT_TRUE(ProblemReport::machineSummary(facts(16), "").endsWith(" · Tavrix ?"));
 }
 
+// The level the run takes stands beside the processor, in the log's start entry and the report.
+TEST(ProblemReportTest, MachineSummaryStatesTheProcessorLevel)
+{
+    EXPECT_EQ(ProblemReport::machineSummary(facts(16), "1.4", "v3 (capped from v4)"),
+        "OptiPlex 7070 · Intel(R) Core(TM) i5-8400 CPU @ 2.80GHz · level v3 (capped from v4) · 6 cores · "
+        "16 GB · Linux Debian GNU/Linux 12 (bookworm) · Tavrix 1.4");
+    const QString before = ProblemReport::cpuLevel();
+    ProblemReport::useCpuLevel("v3");
+    EXPECT_TRUE(ProblemReport::machineSummary().contains(" · level v3 · "));
+    EXPECT_TRUE(ErrorLog::machineSummary().contains(" · level v3 · "));
+    ProblemReport::useCpuLevel(before);
+}
+
 TEST(ProblemReportTest, ProjectSummaryLine)
 {
     EXPECT_EQ(ProblemReport::projectSummary(std::nullopt), "no project open");

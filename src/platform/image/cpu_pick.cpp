@@ -35,6 +35,42 @@ std::string_view cpuLevelName(CpuLevel level)
     return "plain";
 }
 
+std::string cpuLevelDescription(CpuLevel level, CpuLevel processor)
+{
+    std::string text(cpuLevelName(level));
+    if (level < processor)
+        text += " (capped from " + std::string(cpuLevelName(processor)) + ")";
+    return text;
+}
+
+std::string quotedLevelValue(std::string_view text)
+{
+    constexpr int kShown = 16;
+    std::string quoted = "\"";
+    std::size_t at = 0;
+    for (int shown = 0; at < text.size() && shown < kShown; ++shown) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1
+            : (lead & 0xE0) == 0xC0            ? 2
+            : (lead & 0xF0) == 0xE0            ? 3
+            : (lead & 0xF8) == 0xF0            ? 4
+                                               : 0;
+        bool whole = length > 0 && at + length <= text.size();
+        for (std::size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(text[at + k]) & 0xC0) == 0x80;
+        if (!whole || (length == 1 && (lead < 0x20 || lead == 0x7F))) {
+            quoted += '?';
+            ++at;
+        } else {
+            quoted.append(text.substr(at, length));
+            at += length;
+        }
+    }
+    if (at < text.size())
+        quoted += "\u2026";
+    return quoted + '"';
+}
+
 CpuLevel processorCpuLevel()
 {
 #if defined(__x86_64__)
@@ -54,7 +90,8 @@ CpuLevel levelForThisRun()
     if (const char* text = std::getenv("TX_CPU_LEVEL"); text != nullptr && *text != '\0') {
         asked = parseCpuLevel(text);
         if (!asked)
-            std::fprintf(stderr, "TX_CPU_LEVEL=%s names no level (plain, v3, v4); ignored\n", text);
+            std::fprintf(stderr, "TX_CPU_LEVEL %s names no level (plain, v3, v4); ignored\n",
+                quotedLevelValue(text).c_str());
     }
     return cappedCpuLevel(processorCpuLevel(), asked);
 }

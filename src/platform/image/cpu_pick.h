@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -20,11 +21,22 @@ CpuLevel processorCpuLevel();
 
 // The level the hot loops run at: the processor's own, lowered by TX_CPU_LEVEL where the
 // environment sets it when the process first asks (never raised above what the processor runs).
-// A value that names no level is ignored with a line on standard error.
+// A value that names no level is ignored with a line on standard error that quotes it short
+// (quotedLevelValue). FFmpeg and x264 are held to the same level by the media layer
+// (platform/media/media_cpu_level.h), which the program calls first.
 CpuLevel cpuLevel();
 
 // The name of a level, as TX_CPU_LEVEL spells it.
 std::string_view cpuLevelName(CpuLevel level);
+
+// A level as a log or a report states it: "v4", or "v3 (capped from v4)" when the run takes a
+// lower level than the processor's.
+std::string cpuLevelDescription(CpuLevel level, CpuLevel processor);
+
+// A value of TX_CPU_LEVEL as a message quotes it: in double quotes, its first 16 characters and
+// then "…" when it has more, each control character or byte that is no UTF-8 shown as "?". The
+// environment is outside input: a value of any length never reaches the log whole.
+std::string quotedLevelValue(std::string_view text);
 
 // The level a run takes: the processor's level capped by the one asked for, if any.
 constexpr CpuLevel cappedCpuLevel(CpuLevel processor, std::optional<CpuLevel> asked)

@@ -2,6 +2,7 @@
 
 #include "platform/media/decode_stats.h"
 #include "platform/media/decoding_pool.h"
+#include "platform/media/media_cpu_level.h"
 #include "platform/media/picture_pool.h"
 
 #include <QDateTime>
@@ -21,8 +22,9 @@ QString errorString(int averror)
     return QString::fromUtf8(buf);
 }
 
-void initLogging()
+void initialise()
 {
+    startMediaAtCpuLevel();
     static std::once_flag once;
     std::call_once(once, [] {
         if (qEnvironmentVariableIsEmpty("TX_FFMPEG_LOG"))
@@ -204,7 +206,7 @@ FormatContextPtr openInput(const QString& path, MediaError* error, const ProbedF
             *error = MediaError::make(code, msg);
         return FormatContextPtr();
     };
-    initLogging();
+    initialise();
     const QFileInfo info(path);
     const QString name = info.fileName();
     if (!info.exists())

@@ -30,8 +30,10 @@ namespace tx::ff {
 
 QString errorString(int averror);
 
-// Quiets FFmpeg's own logging to errors (encoders are chatty at their default level). Once.
-void initLogging();
+// Once per process: quiets FFmpeg's own logging to errors (encoders are chatty at their default
+// level) and holds its processor flags to the run's level (startMediaAtCpuLevel). Called before the
+// media layer first opens, scales or encodes anything.
+void initialise();
 
 struct FormatContextDeleter {
     void operator()(AVFormatContext* ctx) const;

@@ -2,6 +2,7 @@
 
 #include "platform/image/work_pool.h"
 #include "platform/media/ffmpeg_support.h"
+#include "platform/media/media_cpu_level.h"
 #include "platform/media/picture_sizes.h"
 #include "platform/media/sliced_scaler.h"
 #include "platform/media/yuv_conversion.h"
@@ -472,15 +473,27 @@ AVDictionary* encoderOptions(const MovieWriter::VideoSettings& video)
     AVDictionary* opts = nullptr;
     switch (video.codec) {
     case MovieWriter::VideoCodec::h264:
-    case MovieWriter::VideoCodec::hevc:
+    case MovieWriter::VideoCodec::hevc: {
         av_dict_set(&opts, "preset", video.preset.toUtf8().constData(), 0);
         av_dict_set(&opts, "crf", QByteArray::number(video.crf).constData(), 0);
-        if (video.codec == MovieWriter::VideoCodec::h264
-            && std::int64_t(video.size.width()) * video.size.height() > kAbove4KPixels)
-            av_dict_set(&opts, "x264-params", kLargeX264Params, 0);
-        if (video.codec == MovieWriter::VideoCodec::hevc)
-            av_dict_set(&opts, "x265-params", "log-level=error", 0);
+        // The encoders' own vector code at the run's level, as FFmpeg's (startMediaAtCpuLevel).
+        const CpuLevel level = cpuLevel(), processor = processorCpuLevel();
+        QByteArrayList params;
+        if (video.codec == MovieWriter::VideoCodec::h264) {
+            if (std::int64_t(video.size.width()) * video.size.height() > kAbove4KPixels)
+                params << kLargeX264Params;
+            if (const std::string names = x264AsmAt(level, processor); !names.empty())
+                params << QByteArray("asm=") + names.c_str();
+            if (!params.isEmpty())
+                av_dict_set(&opts, "x264-params", params.join(':').constData(), 0);
+        } else {
+            params << "log-level=error";
+            if (const std::string names = x265AsmAt(level, processor); !names.empty())
+                params << QByteArray("asm=") + names.c_str();
+            av_dict_set(&opts, "x265-params", params.join(':').constData(), 0);
+        }
         break;
+    }
     case MovieWriter::VideoCodec::prores422:
         av_dict_set(&opts, "profile", "standard", 0);
         av_dict_set(&opts, "vendor", "apl0", 0);
@@ -577,7 +590,7 @@ std::optional<MediaError> MovieWriter::Impl::openAudio(const AudioSettings& audi
 std::unique_ptr<MovieWriter> MovieWriter::create(const QString& path, Container container,
     const std::optional<VideoSettings>& video, const std::optional<AudioSettings>& audio, MediaError* error)
 {
-    ff::initLogging();
+    ff::initialise();
     std::unique_ptr<MovieWriter> w(new MovieWriter());
     Impl& d = *w->d;
     d.path = path;

@@ -30,6 +30,7 @@ void freeFrame(AVFrame* f)
 
 SwsContext* makeContext(const SlicedScaler::Setup& setup, int srcHeight, int dstHeight)
 {
+    ff::initialise(); // libswscale picks its functions by the processor flags
     SwsContext* c = sws_getContext(setup.srcWidth, srcHeight, AVPixelFormat(setup.srcFormat), setup.dstWidth,
         dstHeight, AVPixelFormat(setup.dstFormat), setup.flags, nullptr, nullptr, nullptr);
     if (c)

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace tx {
 
@@ -34,6 +35,47 @@ TEST(CpuLevel, ACapLowersButNeverRaisesTheProcessorsLevel)
     };
     for (const Case& c : cases)
         EXPECT_EQ(cappedCpuLevel(c.processor, c.asked), c.runs);
+}
+
+TEST(CpuLevel, ADescriptionSaysWhenTheLevelIsCapped)
+{
+    EXPECT_EQ(cpuLevelDescription(CpuLevel::V4, CpuLevel::V4), "v4");
+    EXPECT_EQ(cpuLevelDescription(CpuLevel::V3, CpuLevel::V3), "v3");
+    EXPECT_EQ(cpuLevelDescription(CpuLevel::V3, CpuLevel::V4), "v3 (capped from v4)");
+    EXPECT_EQ(cpuLevelDescription(CpuLevel::Plain, CpuLevel::V3), "plain (capped from v3)");
+}
+
+std::string levelValueRepeated(const std::string& text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
+// A refused value comes from outside: it is quoted short, whatever its length and bytes.
+TEST(CpuLevel, ARefusedValueIsQuotedShort)
+{
+    struct Case {
+        std::string value;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"", "\"\""},
+        {"avx2", "\"avx2\""},
+        {"sixteen-letters!", "\"sixteen-letters!\""},
+        {"seventeen-letters", "\"seventeen-letter\u2026\""},
+        {std::string(10240, 'x'), "\"" + std::string(16, 'x') + "\u2026\""},
+        // Characters, not bytes: sixteen two-byte letters stay whole.
+        {levelValueRepeated("\u00e9", 17), "\"" + levelValueRepeated("\u00e9", 16) + "\u2026\""},
+        // A line feed or an escape cannot start a line or drive a terminal.
+        {"v3\nSTART\x1b[2J", "\"v3?START?[2J\""},
+        // A letter cut short, or a byte that begins none, is no UTF-8.
+        {"ab\xc3", "\"ab?\""},
+        {"\xff\xfe", "\"??\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(quotedLevelValue(c.value), c.quoted) << c.value.size() << " bytes";
 }
 
 // The image tests run again with TX_CPU_LEVEL=plain (and v3 where the processor has more): the
