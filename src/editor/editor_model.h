@@ -236,14 +236,16 @@ public:
     // while a value typed in the inspector is not stopped by the lock of the clip's own track.
     enum class EditSource { typed, dragged };
     // Linked clips on unlocked tracks follow by the same offset; a sound clip that follows goes on
-    // an audio track free over its new span (its own when free). A dragged start lands on the
-    // frame grid unless it snapped. Clips it cuts back or removes are named on the status line.
+    // an audio track free over its new span (its own when free). Only a dragged start snaps; a
+    // start lands on the frame grid unless it snapped, a typed one too. Clips it cuts back or
+    // removes are named on the status line.
     // Refused with lockedRefusal when the destination is locked, or a dragged clip's own track is.
     EditResult move(const QUuid& id, double toStart, std::optional<int> trackIndex = std::nullopt,
         EditSource source = EditSource::typed);
-    // New edge times in timeline seconds; a linked clip of equal timing follows. A dragged edge
-    // lands on the frame grid unless it snapped, and is refused with lockedRefusal on a locked
-    // track. Clips it cuts back or removes are named on the status line.
+    // New edge times in timeline seconds; a linked clip of equal timing follows. Only a dragged
+    // edge snaps; an edge lands on the frame grid unless it snapped (a typed one too). A dragged
+    // edge is refused with lockedRefusal on a locked track. Clips it cuts back or removes are
+    // named on the status line.
     EditResult trim(const QUuid& id, std::optional<double> leftTo, std::optional<double> rightTo,
         EditSource source = EditSource::typed);
 
@@ -391,9 +393,11 @@ private:
     void setProject(Project project, const QString& label);
     // The assignment behind every edit and setProject: changed when the new value differs.
     EditResult commit(Project project, const QString& label) override;
-    // Where a dragged time lands: the edit point it snapped to, else the nearest frame boundary of
-    // the project; a typed time as it was typed (snapped when snapping is on).
+    // Where a moved or trimmed time lands: the edit point a drag snapped to, else (a typed time
+    // too) the nearest frame boundary of the project.
     double landed(double wanted, double snapped, EditSource source) const;
+    // Whether a move or trim from `source` snaps: only a drag, with snapping on.
+    bool snapsWhen(EditSource source) const;
     // Puts on the status line the clips an edit cut back or removed that it did not name, after
     // `first` (what else the edit wants to say); nothing when both are empty.
     void reportLosses(const Project& before, const QSet<QUuid>& named, const QString& first);

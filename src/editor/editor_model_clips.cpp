@@ -57,7 +57,7 @@ EditResult EditorModel::move(
 
     Clip moving = project_.tracks[at->track].clips[at->clip];
     const double wanted = clampEditTime(toStart);
-    const double snapped = snapping_ ? snap(wanted, id, moving.duration) : wanted;
+    const double snapped = snapsWhen(source) ? snap(wanted, id, moving.duration) : wanted;
     const double start = clampEditTime(landed(wanted, snapped, source));
     const double delta = start - moving.start;
 
@@ -128,7 +128,8 @@ EditResult EditorModel::trim(
     if (leftTo) {
         // The timeline begins at 0: an edge dragged further left stops there, as a move does.
         const double wanted = clampEditTime(*leftTo);
-        const double t = clampEditTime(landed(wanted, snapping_ ? snap(wanted, id, 0) : wanted, source));
+        const double t
+            = clampEditTime(landed(wanted, snapsWhen(source) ? snap(wanted, id, 0) : wanted, source));
         Clip piece = trimmed.slice(t - trimmed.start, trimmed.duration);
         if (!(piece.inPoint >= -0.000001) || !(piece.duration >= 0.1))
             return EditResult::unchanged();
@@ -137,7 +138,7 @@ EditResult EditorModel::trim(
     }
     if (rightTo) {
         const double wanted = clampEditTime(*rightTo);
-        const double t = landed(wanted, snapping_ ? snap(wanted, id, 0) : wanted, source);
+        const double t = landed(wanted, snapsWhen(source) ? snap(wanted, id, 0) : wanted, source);
         const double room = trimmed.localTime(limit - trimmed.inPoint);
         const double length = std::max(std::min(room, t - trimmed.start), 0.1);
         trimmed = trimmed.slice(0, length);
@@ -191,10 +192,17 @@ EditResult EditorModel::trim(
     return result;
 }
 
+bool EditorModel::snapsWhen(EditSource source) const
+{
+    // Snapping helps a hand that drags; a number the user typed is meant exactly.
+    return snapping_ && source == EditSource::dragged;
+}
+
 double EditorModel::landed(double wanted, double snapped, EditSource source) const
 {
-    // An edit point within reach wins; a value typed in the inspector stays as typed.
-    if (snapped != wanted || source == EditSource::typed)
+    // An edit point a drag came within reach of wins; anything else, a typed value too, lands on
+    // the nearest frame boundary.
+    if (source == EditSource::dragged && snapped != wanted)
         return snapped;
     return FrameGrid::nearest(wanted, project_.settings.fps);
 }

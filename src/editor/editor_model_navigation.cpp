@@ -1,7 +1,10 @@
 // Edit-point navigation: the playhead steps by seconds or to the next or previous clip edge.
 #include "editor/editor_model.h"
 
+#include "editor/frame_grid.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace tx {
 
@@ -22,7 +25,12 @@ void EditorModel::stepSeconds(double seconds)
 {
     if (playing())
         togglePlay();
-    seek(playhead() + seconds, SeekMode::exact);
+    // Whole frames, as the frame steps go: from the frame shown to the start of the frame that many
+    // seconds on, so the playhead stays on the frame grid.
+    const std::int64_t fps = project_.settings.fps;
+    const double frames = std::isfinite(seconds) ? std::round(seconds * double(FrameGrid::rate(fps))) : 0.0;
+    seek(FrameGrid::stepped(playhead(), std::int64_t(std::clamp(frames, -9.0e15, 9.0e15)), fps),
+        SeekMode::exact);
 }
 
 void EditorModel::goToNextEdit()

@@ -1,5 +1,7 @@
 #include "editor/frame_grid.h"
 
+#include "platform/sys/frame_rule.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,8 +9,15 @@ namespace tx::FrameGrid {
 
 namespace {
 
-constexpr double kFrameEpsilon = 1e-6; // frames, as the player counts them
 constexpr std::int64_t kTicks = 600; // the composition's time scale
+// The frames a step may reach: far beyond any timeline (the seek holds the playhead to it), near
+// enough that a frame's time stays exact.
+constexpr double kStepReach = 1e10; // seconds
+
+double frameDuration(std::int64_t fps)
+{
+    return 1.0 / double(rate(fps));
+}
 
 } // namespace
 
@@ -19,8 +28,7 @@ std::int64_t rate(std::int64_t fps)
 
 std::int64_t frameAt(double t, std::int64_t fps)
 {
-    const double duration = 1.0 / double(rate(fps));
-    return std::int64_t(std::floor(t / duration + kFrameEpsilon));
+    return FrameRule::holding(t, frameDuration(fps));
 }
 
 double frameTime(std::int64_t n, std::int64_t fps)
@@ -33,12 +41,45 @@ double frameTime(std::int64_t n, std::int64_t fps)
     return double(std::llround(seconds * double(scale))) / double(scale);
 }
 
+double seekTime(double t)
+{
+    if (!std::isfinite(t))
+        return t;
+    return std::round(t * double(kTicks)) / double(kTicks);
+}
+
+std::int64_t shownFrame(double t, std::int64_t fps)
+{
+    return frameAt(seekTime(t), fps);
+}
+
 double frameStart(double t, std::int64_t fps)
 {
     if (!std::isfinite(t))
         return t;
-    const double sought = std::round(t * double(kTicks)) / double(kTicks);
-    return frameTime(frameAt(sought, fps), fps);
+    return frameTime(shownFrame(t, fps), fps);
+}
+
+double showingFrame(std::int64_t n, std::int64_t fps)
+{
+    if (n <= 0)
+        return 0;
+    const double at = frameTime(n, fps);
+    if (shownFrame(at, fps) >= n)
+        return at;
+    // The frame begins between two ticks and its drawn time was rounded down into the frame before
+    // (at 90 fps frame 2 is drawn at 13/600 s, before 2/90 s): the first tick inside it.
+    const double r = double(rate(fps));
+    const double tick = std::ceil(double(n) / r * double(kTicks)) / double(kTicks);
+    return shownFrame(tick, fps) >= n ? tick : tick + 1.0 / double(kTicks);
+}
+
+double stepped(double t, std::int64_t frames, std::int64_t fps)
+{
+    const std::int64_t from = shownFrame(std::isfinite(t) ? t : 0.0, fps);
+    const auto reach = std::int64_t(kStepReach * double(rate(fps)));
+    const std::int64_t by = std::clamp(frames, -reach, reach);
+    return showingFrame(std::clamp(from + by, std::int64_t(0), reach), fps);
 }
 
 double nearest(double t, std::int64_t fps)
@@ -59,7 +100,7 @@ double atOrAfter(double t, std::int64_t fps)
 {
     if (!std::isfinite(t))
         return t;
-    return frameTime(std::int64_t(std::ceil(t * double(rate(fps)) - kFrameEpsilon)), fps);
+    return frameTime(FrameRule::startingAtOrAfter(t, frameDuration(fps)), fps);
 }
 
 } // namespace tx::FrameGrid

@@ -1,7 +1,9 @@
 // The project's frames as the preview draws them. The viewer shows, at a time t, the frame that
 // holds t; that frame is drawn at its start on the composition's clock, which counts in 1/600 s
 // ticks (or in frames, above 600 a second). Everything placed "at the playhead" starts on that
-// frame, so the viewer at the playhead shows it at once. Times are timeline seconds. Pure.
+// frame, so the viewer at the playhead shows it at once. Which frame holds a time is the one rule of
+// platform/sys/frame_rule.h, shared with the player; the timecode text, the frame steps and the seeks
+// go through the functions here. Times are timeline seconds. Pure.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +17,22 @@ std::int64_t rate(std::int64_t fps);
 std::int64_t frameAt(double t, std::int64_t fps);
 // The time frame n is drawn at.
 double frameTime(std::int64_t n, std::int64_t fps);
-// The start of the frame the viewer shows with the playhead at t: the player is sought to t on
-// the composition's 1/600 s clock, and shows the frame holding that. A time that is not finite is
-// returned as it is.
+// Where the player is sought for a playhead at t: the nearest tick of the composition's 1/600 s
+// clock. A time that is not finite is returned as it is.
+double seekTime(double t);
+// The index of the frame the viewer shows with the playhead at t: the frame holding seekTime(t).
+// This is the frame the timecode names. A time that is not a number shows frame 0.
+std::int64_t shownFrame(double t, std::int64_t fps);
+// The start of the frame the viewer shows with the playhead at t (frameTime of shownFrame). A
+// time that is not finite is returned as it is.
 double frameStart(double t, std::int64_t fps);
+// The first playhead time at which the viewer shows frame n: frameTime(n), or at a rate whose
+// frames do not begin on the 1/600 s clock the first tick after it. Negative n gives 0.
+double showingFrame(std::int64_t n, std::int64_t fps);
+// Where a step of `frames` frames from a playhead at t goes: the start of the frame that many after
+// (or before) the one shown, so n steps from 0 show frame n. Not below 0; a time that is not
+// finite steps from 0.
+double stepped(double t, std::int64_t frames, std::int64_t fps);
 
 // Where a dragged time (or a length in whole frames) lands: the frame boundary nearest to t, and
 // the last one at or before t and the first one at or after t (each within a millionth of a frame,

@@ -1,5 +1,8 @@
 #include "editor/timecode.h"
 
+#include "editor/frame_grid.h"
+
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -68,12 +71,13 @@ std::optional<double> readDecimal(const std::string& s)
 QString Timecode::string(double seconds, int fps)
 {
     const double t = (std::isfinite(seconds) && seconds >= 0) ? seconds : 0.0;
-    const std::int64_t rate = fps >= 1 ? fps : 1;
-    // Frame counts beyond the integer range are clamped rather than left undefined.
-    const double frameCount = std::floor(double(rate) * t);
-    const std::int64_t totalFrames = frameCount < 9.0e18 ? std::int64_t(frameCount) : std::int64_t(9.0e18);
+    // The frame the viewer shows at t, counted by the frame grid's rule (a time a rounding error
+    // below a frame's start is that frame), at the rate the preview runs at; the seconds are
+    // those of that frame, so the fields always name one frame.
+    const std::int64_t rate = FrameGrid::rate(fps);
+    const std::int64_t totalFrames = std::max<std::int64_t>(FrameGrid::shownFrame(t, fps), 0);
     const std::int64_t frames = totalFrames % rate;
-    const std::int64_t s = t < 9.0e18 ? std::int64_t(t) : std::int64_t(9.0e18);
+    const std::int64_t s = totalFrames / rate;
     const std::int64_t hours = s / 3600;
     const std::int64_t minutes = s / 60 - hours * 60;
     const std::int64_t secs = s % 60;
@@ -119,7 +123,7 @@ std::optional<double> Timecode::parse(const QString& text, int fps)
     if (!flush())
         return std::nullopt;
 
-    const double r = fps >= 2 ? double(fps) : 1.0;
+    const double r = double(FrameGrid::rate(fps));
     double result = 0;
     switch (pieces.size()) {
     case 2:

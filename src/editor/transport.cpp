@@ -1,6 +1,7 @@
 #include "editor/transport.h"
 
 #include "editor/editor_model.h"
+#include "editor/frame_grid.h"
 #include "editor/snap.h"
 #include "editor/viewport.h"
 #include "model/error_log.h"
@@ -14,12 +15,6 @@
 namespace tx {
 
 namespace {
-
-// Player seek targets live on a 1/600 s grid, as the platform's media times did.
-double onSeekGrid(double seconds)
-{
-    return std::round(seconds * 600.0) / 600.0;
-}
 
 // Stands in when no player is wired: never has an item, so seeks only move the playhead.
 class NoPlayer final : public PreviewPlayer {
@@ -85,12 +80,20 @@ double Transport::duration() const
     return model_.project().duration();
 }
 
+double Transport::withinTimeline(double seconds) const
+{
+    // NaN compares false both ways: it is taken as 0 before it can reach the clamp.
+    if (std::isnan(seconds))
+        return 0.0;
+    return std::clamp(seconds, 0.0, std::max(duration(), 0.0));
+}
+
 void Transport::setPlayhead(double seconds)
 {
     // While playing or scrubbing only the clock's observers follow the playhead.
     if (!playing_ && !isScrubbing_)
         emit playheadChanged();
-    playhead_.setT(seconds);
+    playhead_.setT(withinTimeline(seconds));
 }
 
 void Transport::setPlaying(bool on)
@@ -137,7 +140,7 @@ void Transport::replaceItem(std::shared_ptr<PreviewItem> item)
 
     std::weak_ptr<bool> alive = alive_;
     Scheduler* scheduler = &scheduler_;
-    player_->seek(onSeekGrid(t), 0, 0, [this, alive, scheduler, wasPlaying, t](bool) {
+    player_->seek(FrameGrid::seekTime(t), 0, 0, [this, alive, scheduler, wasPlaying, t](bool) {
         scheduler->post([this, alive, wasPlaying, t] {
             if (alive.expired())
                 return;
@@ -263,15 +266,13 @@ void Transport::stopPlaybackAfterError(const QString& message)
 
 void Transport::seek(double seconds, SeekMode mode)
 {
-    const double d = std::max(duration(), 0.0);
-    // NaN compares false both ways; treat it as 0 rather than let it into the playhead.
-    const double t = std::isnan(seconds) ? 0.0 : std::max(0.0, std::min(seconds, d));
+    const double t = withinTimeline(seconds);
     setPlayhead(t);
     if (playing_) {
         playStartTime_ = t;
         playStartWall_ = now();
     }
-    const double time = onSeekGrid(t);
+    const double time = FrameGrid::seekTime(t);
     if (seekInFlight_)
         pendingSeek_ = PendingSeek {time, mode, now()}; // the latest request wins
     else
@@ -386,7 +387,9 @@ void Transport::step(int frames)
 {
     if (playing_)
         togglePlay();
-    seek(playhead_.t() + double(frames) / model_.safeFps(), SeekMode::exact);
+    // To the start of the frame that many from the one shown, not the raw playhead plus 1/fps
+    // (which drifts between frames), so n steps from 0 show frame n and the timecode reads n.
+    seek(FrameGrid::stepped(playhead_.t(), frames, model_.project().settings.fps), SeekMode::exact);
 }
 
 } // namespace tx

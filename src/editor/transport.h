@@ -43,7 +43,9 @@ public:
     PlayheadClock& clock() { return playhead_; }
     const PlayheadClock& clock() const { return playhead_; }
     double playhead() const { return playhead_.t(); }
-    // Notifies playheadChanged() only while paused and not scrubbing, then moves the clock.
+    // Notifies playheadChanged() only while paused and not scrubbing, then moves the clock. The
+    // playhead is always a finite time within the timeline: NaN and negative times are held to 0,
+    // times past the end (infinity too) to the end.
     void setPlayhead(double seconds);
     bool playing() const { return playing_; }
     bool loop() const { return loop_; }
@@ -54,6 +56,8 @@ public:
     void scrub(double seconds);
     void dragPlayhead(double seconds);
     void endScrub();
+    // Pauses, then an exact seek to the start of the frame `frames` away from the one the viewer
+    // shows (FrameGrid::stepped).
     void step(int frames);
 
     bool isScrubbing() const { return isScrubbing_; }
@@ -95,6 +99,8 @@ private:
     void stopPlaybackAfterError(const QString& message);
     double now() const;
     double duration() const;
+    // seconds held to [0, the project's duration]; NaN to 0.
+    double withinTimeline(double seconds) const;
 
     EditorModel& model_;
     std::unique_ptr<PreviewPlayer> player_;

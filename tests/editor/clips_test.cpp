@@ -52,7 +52,8 @@ TEST_F(Clips, SnapToTheNearestTargetWithinEightPixels)
     Project p;
     p.tracks[2].clips
         = {makeClip("A", 1, 2.4375), makeClip("B", 3.5625, 1.4375)}; // edges 1, 3.4375, 3.5625, 5
-    p.tracks[0].clips = {makeClip("T", 8, 2)};
+    // Z makes the timeline long enough for the playhead to stand at 20 s.
+    p.tracks[0].clips = {makeClip("T", 8, 2), makeClip("Z", 25, 5)};
     p.tracks[0].locked = true; // locked tracks are targets too
     load(p);
     model->viewport().setPps(64);
@@ -152,17 +153,22 @@ TEST_F(Clips, MoveClampsAndCutsBackWhatLiesUnderIt)
 
 TEST_F(Clips, MoveSnapsEitherEdge)
 {
+    using Source = EditorModel::EditSource;
     Project p = base();
+    p.tracks[4].clips = {makeClip("Long", 0, 30)}; // the playhead can stand at 20 s
     load(p);
     model->setPlayhead(20);
     const QUuid b = p.tracks[2].clips[1].id; // 3 s long
-    (void)model->move(b, 16.95); // its end 0.05 s from the playhead
+    (void)model->move(b, 16.95, std::nullopt, Source::dragged); // its end 0.05 s from the playhead
     EXPECT_DOUBLE_EQ(model->clip(b)->start, 17);
-    (void)model->move(b, 5.06); // its start 0.06 s from A's end
+    (void)model->move(b, 5.06, std::nullopt, Source::dragged); // its start 0.06 s from A's end
     EXPECT_DOUBLE_EQ(model->clip(b)->start, 5);
+    // A typed start is taken as typed (on its frame), snapping on or off.
+    (void)model->move(b, 5.2, std::nullopt, Source::typed);
+    EXPECT_DOUBLE_EQ(model->clip(b)->start, 5.2);
     model->setSnapping(false);
-    (void)model->move(b, 5.06);
-    EXPECT_DOUBLE_EQ(model->clip(b)->start, 5.06);
+    (void)model->move(b, 5.06, std::nullopt, Source::dragged);
+    EXPECT_DOUBLE_EQ(model->clip(b)->start, 5.0666666666666664); // the nearest frame at 30 fps
 }
 
 TEST_F(Clips, LinkedClipFollowsAMoveUnlessLocked)
@@ -286,7 +292,7 @@ TEST_F(Clips, TrimSnapsAndCutsBackItsNeighbour)
     EXPECT_EQ(clips(2)[1].id, p.tracks[2].clips[1].id);
     expectOneUndoStepBackTo(p);
 
-    (void)model->trim(a, std::nullopt, 7.95); // snaps to B's end at 8
+    (void)model->trim(a, std::nullopt, 7.95, EditorModel::EditSource::dragged); // snaps to B's end at 8
     EXPECT_DOUBLE_EQ(model->clip(a)->end(), 8);
 }
 

@@ -1,6 +1,7 @@
 // A time set by a drag lands on the project's frame grid, as the Blade tool's and Ctrl+B's cuts do:
 // a moved clip's start, either trimmed edge and the edge of an L-cut, at 30 and 25 frames a second.
-// An edit point within snapping reach still wins, and a value typed in the inspector stays typed.
+// An edit point within snapping reach still wins a drag; a value typed in the inspector never snaps
+// and lands on its nearest frame.
 #include "support/editor_fixture.h"
 #include "support/test_support.h"
 
@@ -96,12 +97,16 @@ TEST_F(DragGrid, AnEditPointWithinReachWinsAndATypedValueStaysAsTyped)
     (void)model->trim(picture, std::nullopt, 50.0, Source::dragged);
     EXPECT_DOUBLE_EQ(model->clip(picture)->end(), 50.0123);
 
-    // With snapping off the grid still holds for a drag, and a typed value is kept.
+    // A typed value within the same reach is taken as typed, on its nearest frame.
+    (void)model->move(picture, 40.0, std::nullopt, Source::typed);
+    EXPECT_DOUBLE_EQ(model->clip(picture)->end(), 50.0);
+
+    // With snapping off the grid still holds for a drag and for a typed value.
     model->setSnapping(false);
     (void)model->move(picture, 40.04, std::nullopt, Source::dragged);
     EXPECT_DOUBLE_EQ(model->clip(picture)->start, FrameGrid::frameTime(1201, 30));
     (void)model->move(picture, 3.2517, std::nullopt, Source::typed);
-    EXPECT_DOUBLE_EQ(model->clip(picture)->start, 3.2517);
+    EXPECT_DOUBLE_EQ(model->clip(picture)->start, FrameGrid::frameTime(98, 30));
     // A frame the drag already lies on is kept.
     (void)model->move(picture, 91 / 30.0, std::nullopt, Source::dragged);
     EXPECT_DOUBLE_EQ(model->clip(picture)->start, 91 / 30.0);

@@ -3,6 +3,7 @@
 #include "support/editor_fixture.h"
 
 #include "editor/edit_time.h"
+#include "editor/title_template.h"
 #include "editor/viewport.h"
 
 #include <functional>
@@ -173,12 +174,17 @@ INSTANTIATE_TEST_SUITE_P(EditTimes, RippleCases,
 
 // Random sequences of timeline edits with undo and redo. After every edit the document keeps its
 // invariants, and undoing the edit's steps gives back exactly the document before it, redoing them
-// exactly the document after it.
-TEST_F(EditTimes, RandomEditSequencesKeepTheDocumentSound)
+// exactly the document after it. Titles and solids go in at a playhead set to anything a caller
+// could pass (negative, not a number, infinite, huge), which the model holds to the timeline.
+// Two thousand sequences in four blocks of seeds, so that a sharded run spreads them.
+class RandomEdits : public EditTimes, public ::testing::WithParamInterface<unsigned> { };
+
+TEST_P(RandomEdits, SequencesKeepTheDocumentSound)
 {
-    constexpr int sequences = 300;
+    constexpr unsigned sequencesPerBlock = 500;
     constexpr int editsPerSequence = 40;
-    for (unsigned seed = 1; seed <= sequences; ++seed) {
+    const unsigned first = GetParam() * sequencesPerBlock + 1;
+    for (unsigned seed = first; seed < first + sequencesPerBlock; ++seed) {
         make();
         session.notes.clear();
         loadBasics();
@@ -216,6 +222,14 @@ TEST_F(EditTimes, RandomEditSequencesKeepTheDocumentSound)
         };
         const auto anyTrack = [&] { return pick(int(project().tracks.size()) + 1) - 1 + int(chance(0.05)); };
         const MediaItem items[] = {film, still, tune};
+        // A playhead set through the model's public setter, half the time to a time no timeline holds.
+        const auto hostilePlayhead = [&] {
+            const double wild[] = {-1.5, std::nan(""), inf, -inf, 1e300, -1e300, maxEditTime, 1e18};
+            model->setPlayhead(chance(0.5) ? wild[pick(8)] : anyTime());
+        };
+        TitleSettings lowerThird;
+        lowerThird.text = QStringLiteral("NAME");
+        const TitleTemplate title(QStringLiteral("Lower third"), lowerThird, -360, 5);
 
         using Edit = std::pair<const char*, std::function<void()>>;
         const std::vector<Edit> edits {
@@ -261,6 +275,16 @@ TEST_F(EditTimes, RandomEditSequencesKeepTheDocumentSound)
                     if (const auto id = anyClip())
                         (void)model->detachAudio(*id);
                 }},
+            {"title at the playhead",
+                [&] {
+                    hostilePlayhead();
+                    (void)model->addTitle(title);
+                }},
+            {"solid at the playhead",
+                [&] {
+                    hostilePlayhead();
+                    (void)model->addSolid(RGBA {0.2, 0.4, 0.6, 1}, QStringLiteral("Backdrop"));
+                }},
             {"marker",
                 [&] {
                     if (chance(0.7) || model->markers().isEmpty())
@@ -291,6 +315,7 @@ TEST_F(EditTimes, RandomEditSequencesKeepTheDocumentSound)
             edit.second();
             const Project after = project();
             ASSERT_EQ(invariantViolation(after), "");
+            ASSERT_TRUE(std::isfinite(model->playhead()) && model->playhead() >= 0) << model->playhead();
             if (history)
                 continue;
 
@@ -309,6 +334,11 @@ TEST_F(EditTimes, RandomEditSequencesKeepTheDocumentSound)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EditTimes, RandomEdits, ::testing::Values(0u, 1u, 2u, 3u),
+    [](const ::testing::TestParamInfo<unsigned>& info) {
+        return "seeds" + std::to_string(info.param * 500 + 1);
+    });
 
 } // namespace
 } // namespace tx::test

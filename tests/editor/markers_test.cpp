@@ -24,7 +24,10 @@ protected:
 
 TEST_F(Markers, AddKeepsTimeOrderAndNumbersByCount)
 {
-    load(Project {});
+    // A timeline 20 s long, so the playhead can stand at 12.5 s.
+    Project p;
+    p.tracks[2].clips = {makeClip("A", 0, 20)};
+    load(p);
     EXPECT_TRUE(model->markers().isEmpty());
     (void)model->addMarker(5);
     EXPECT_EQ(model->status(),

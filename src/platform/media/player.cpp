@@ -9,6 +9,7 @@
 #include "platform/media/player_read_ahead.h"
 #include "platform/media/player_video_source.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/frame_rule.h"
 #include "platform/sys/scheduler.h"
 
 #include <algorithm>
@@ -30,8 +31,8 @@ constexpr double kRingWait = 0.1;
 // last, 8 (about a quarter second at 30 fps) for 1080p. Frames composed beyond the first one before
 // the clock starts: the least the budget keeps.
 constexpr int kStartFrames = PlayerReadAhead::kComposedLeast;
-// Frame times are compared with this slack so 1/30 s steps land on whole frames.
-constexpr double kFrameEpsilon = 1e-6;
+// Frame times are compared with the frame rule's slack so 1/30 s steps land on whole frames.
+constexpr double kFrameEpsilon = FrameRule::kSlack;
 // Catching up: at most this many frames (of the rate's step) between two frames asked for, so that
 // the compositor draws at least every other frame its sources decode.
 constexpr int kCatchUpStride = 2;
@@ -153,13 +154,12 @@ struct Player::Impl : std::enable_shared_from_this<Impl> {
     }
     std::int64_t lastIndex() const
     {
-        const double n = std::ceil(duration() / frameDuration() - kFrameEpsilon);
-        return std::max<std::int64_t>(0, std::int64_t(n) - 1);
+        return std::max<std::int64_t>(0, FrameRule::startingAtOrAfter(duration(), frameDuration()) - 1);
     }
     std::int64_t indexAt(double t) const
     {
-        const auto i = std::int64_t(std::floor(t / frameDuration() + kFrameEpsilon));
-        return std::clamp<std::int64_t>(i, 0, lastIndex());
+        // The frame rule the editor's frame grid and timecode count with.
+        return std::clamp<std::int64_t>(FrameRule::holding(t, frameDuration()), 0, lastIndex());
     }
     double time() const { return std::clamp(pclock.time(), 0.0, duration()); }
     int maxInFlight() const { return video() ? std::clamp(video()->maxInFlight(), 1, 4) : 0; }

@@ -2,7 +2,9 @@
 
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "editor/frame_grid.h"
 #include "editor/refusal.h"
+#include "editor/track_names.h"
 #include "platform/sys/scheduler.h"
 #include "tools/auto/action_recorder.h"
 #include "tools/auto/auto_enhance.h"
@@ -147,11 +149,14 @@ EditResult beatSync(EditorModel& model, int every, bool downbeatsOnly, bool cut,
             }
             const std::vector<double>& source = downbeatsOnly ? result->downbeats : result->beats;
             const std::size_t k = std::size_t(std::max(1, every));
+            // Each beat inside the song's span goes to the nearest frame boundary, so its marker and
+            // its cuts fall where a frame begins.
+            const std::int64_t fps = model.project().settings.fps;
             QList<double> times;
             for (std::size_t i = 0; i < source.size(); i += k) {
                 const double t = timelineTime(song, source[i]);
                 if (t > song.start + 0.05 && t < song.end() - 0.05)
-                    times.append(t);
+                    times.append(FrameGrid::nearest(t, fps));
             }
             std::sort(times.begin(), times.end());
             int n = 0;
@@ -169,9 +174,10 @@ EditResult beatSync(EditorModel& model, int every, bool downbeatsOnly, bool cut,
                       p.markers = markers;
                       if (cut)
                           for (double t : times) {
+                              // The pictures only: the captions keep their own timing.
                               QSet<QUuid> video;
                               for (const Track& tr : p.tracks)
-                                  if (tr.kind == TrackKind::video)
+                                  if (tr.kind == TrackKind::video && !isCaptionTrack(tr))
                                       for (const Clip& c : tr.clips)
                                           video.insert(c.id);
                               const QSet<QUuid> under = idsAt(p, t, video);

@@ -34,6 +34,8 @@ std::optional<Clip> musicClip(const EditorModel& model);
 QSet<QUuid> idsAt(const Project& project, double t, const QSet<QUuid>& among);
 
 // Each tool notes its step with `recorder` when its edit is done (null, or gone by then: not noted).
+// Beat Sync puts a "Beat" marker at the song's beats, each on the nearest frame boundary, and cuts
+// the clips of the video tracks there (never the caption tracks' nor any sound).
 EditResult beatSync(EditorModel& model, int every = 1, bool downbeatsOnly = false, bool cut = true,
     ActionRecorder* recorder = nullptr);
 EditResult sceneDetect(EditorModel& model, const std::optional<QUuid>& clipID, double sensitivity = 0.5,

@@ -1,7 +1,8 @@
 // The "Clip" section: the clip's name, written on every keystroke, and its start and length typed
 // as numbers in the user's locale with two fraction digits. A typed start goes through the model's
 // move and a typed length through its trim of the right edge, so typed times obey the same
-// snapping, overlap and minimum-length rules as a drag on the timeline. Text the locale cannot
+// overlap and minimum-length rules as a drag on the timeline; they are taken as typed, on the
+// frame grid, and never snap to a nearby edge (snapping helps a drag only). Text the locale cannot
 // read is dropped and the field shows the clip's value again. The in point is shown, not edited,
 // in the C locale ("In point 1.25 s"). Main thread only.
 #pragma once
