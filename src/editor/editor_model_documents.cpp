@@ -1,9 +1,12 @@
-// Document commands: new, save, open and export. The project file is the sorted, pretty-printed
-// JSON of one Project; media files are found again through a bookmark of our own, the stored URL
-// and a path relative to the project file. Opening reads, decodes and finds the media on a
-// background job; the main thread only puts the result in place.
+// Document commands: new, save, open and export. The project file is the sorted JSON of one
+// Project, indented unless its text runs to several megabytes; media files are found again through
+// a bookmark of our own, the stored URL and a path relative to the project file. Opening reads,
+// decodes and finds the media on a background job; the main thread only puts the result in place.
+// Saving and opening a project each first remove the temporary files that saves of it killed
+// halfway left beside it.
 #include "editor/editor_model.h"
 
+#include "editor/document_read_step.h"
 #include "editor/drop_queue.h"
 #include "editor/editor_services.h"
 #include "editor/export_format.h"
@@ -18,6 +21,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace tx {
 
@@ -59,17 +63,57 @@ QStringList components(const QUrl& url)
     return parts;
 }
 
+// A project whose text without whitespace is larger than this is written without it: indenting
+// a document of hundreds of thousands of clips would more than double the file and its writing.
+// Either style reads back.
+constexpr qsizetype kIndentedDocumentLimit = qsizetype(4) << 20;
+
+// Removes the temporary files that saves of the project at `path` left when they were killed
+// (regular files of the save's own name pattern that no writer holds). Not on the main thread: it
+// lists the folder.
+void sweepDocumentTemporaries(const QString& path)
+{
+    const QFileInfo file(path);
+    (void)SafeFile::removeTemporaries(file.absolutePath(), {file.fileName()});
+}
+
+// The project's text handed to `put` as it is encoded: indented, unless its compact text is above
+// kIndentedDocumentLimit, in which case that compact text is what is handed on (the pieces encoded
+// before the limit was known are held until then, then passed on). False as Project::encodeTo.
+bool encodeDocumentFile(const Project& project, const std::function<bool(QByteArrayView piece)>& put)
+{
+    QByteArray held;
+    bool large = false;
+    const bool compact = Project::encodeTo(
+        project,
+        [&](QByteArrayView piece) {
+            if (large)
+                return put(piece);
+            held.append(piece);
+            if (held.size() <= kIndentedDocumentLimit)
+                return true;
+            large = true;
+            return put(std::exchange(held, {}));
+        },
+        JsonStyle::sortedCompact);
+    if (large || !compact)
+        return compact;
+    held = {};
+    return Project::encodeTo(project, put, JsonStyle::sortedPretty);
+}
+
 // Writes the project's text to path in pieces as it is encoded, through a temporary file that
 // replaces the old one only once whole: no copy of the whole text is held, and a failure leaves the
 // old file. Empty when written; otherwise why not (a value that cannot be written is named as the
 // encoder names it).
 QString writeDocument(const QString& path, const Project& project)
 {
+    sweepDocumentTemporaries(path);
     bool encoderFailed = false;
     const SafeFile::Write written
         = SafeFile::writeStreamed(path, [&project, &encoderFailed](const SafeFile::Put& put) {
               bool putFailed = false;
-              const bool done = Project::encodeTo(project, [&put, &putFailed](QByteArrayView piece) {
+              const bool done = encodeDocumentFile(project, [&put, &putFailed](QByteArrayView piece) {
                   putFailed = !put(piece);
                   return !putFailed;
               });
@@ -290,8 +334,71 @@ void EditorModel::open()
 
 struct EditorModel::OpenedFile {
     std::optional<Project> project; // absent: the file could not be read or decoded
+    QString problem; // why not, when absent ("it isn't a regular file")
+    QString detail; // the decoder's own words, for the log
     QSet<QUuid> missing; // media items whose files were found nowhere
 };
+
+namespace {
+
+// Run before each piece of a project file is read (tests hold a read there); none by default.
+std::function<void()>& documentReadStep()
+{
+    static std::function<void()> step;
+    return step;
+}
+
+// The status line's text for a project file that could not be opened: the sentence every such
+// failure shows, then the file and why.
+QString notOpened(const QUrl& url, const QString& problem)
+{
+    QString text = QStringLiteral("That project couldn't be opened.");
+    const QString name = lastPathComponent(url);
+    if (!name.isEmpty() && !problem.isEmpty())
+        text += QStringLiteral(" \u201C%1\u201D: %2").arg(name, problem);
+    else if (!problem.isEmpty())
+        text += u' ' + problem;
+    if (!problem.isEmpty() && !problem.endsWith(u'.'))
+        text += u'.';
+    return text;
+}
+
+// The status line's reason for a text the decoder refused (`invalid`, its own words): where a text
+// that is not JSON breaks, else the value the decoder named.
+QString damageOf(const QString& invalid)
+{
+    static const QRegularExpression at(QStringLiteral("at line (\\d+), column (\\d+)"));
+    const QRegularExpressionMatch where = at.match(invalid);
+    if (where.hasMatch() && invalid.contains(QLatin1String("unexpected end of input")))
+        return QStringLiteral("it ends part-way through (line %1)").arg(where.captured(1));
+    if (where.hasMatch())
+        return QStringLiteral("it is damaged at line %1, column %2")
+            .arg(where.captured(1), where.captured(2));
+    if (invalid.isEmpty())
+        return QStringLiteral("it isn't a project");
+    return QStringLiteral("it isn't a whole project (%1)").arg(invalid);
+}
+
+// Why a project file cannot be opened without reading it (not on this computer, not there, not a
+// regular file); empty when it may be read. Looks at the one path only.
+QString unopenable(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return QStringLiteral("only files on this computer can be opened");
+    const QFileInfo file(url.toLocalFile());
+    if (!file.exists())
+        return QStringLiteral("there is no file there");
+    if (!file.isFile())
+        return SafeFile::describe(SafeFile::Status::notRegular);
+    return {};
+}
+
+} // namespace
+
+void setDocumentReadStepForTests(std::function<void()> step)
+{
+    documentReadStep() = std::move(step);
+}
 
 void EditorModel::open(const QUrl& url)
 {
@@ -300,25 +407,48 @@ void EditorModel::open(const QUrl& url)
         whenOpened([this, url] { open(url); });
         return;
     }
+    if (const QString problem = unopenable(url); !problem.isEmpty()) {
+        setStatus(notOpened(url, problem));
+        log_->note(QStringLiteral("open"), QStringLiteral("Couldn't open ") + url.toDisplayString(), problem);
+        return;
+    }
+    // The unsaved work is settled before anything is read. A file opened while another is still
+    // being read takes its place: the document on screen was already given up for that one.
+    if (!opening_ && !mayReplaceDocument(*this))
+        return;
     const std::uint64_t generation = ++openGeneration_;
     if (openCancel_) // a later open replaces one still reading: that one stops
         openCancel_->store(true);
     openCancel_ = makeCancelFlag();
     startOpening(QStringLiteral("Opening ") + lastPathComponent(url) + QStringLiteral("\u2026"));
-    const auto read = [url, cancel = openCancel_] {
+    const auto read = [url, cancel = openCancel_, step = documentReadStep()] {
         auto opened = std::make_shared<OpenedFile>();
-        if (!url.isLocalFile())
-            return opened;
+        // What killed saves of this project left beside it goes first.
+        sweepDocumentTemporaries(url.toLocalFile());
         {
             // A file above the limit is refused before it is read; the text is decoded as it is
             // read, never held whole.
             SafeFile::Source file(url.toLocalFile(), Project::fileLimit);
+            QString invalid;
             if (file.status() == SafeFile::Status::ok)
-                opened->project = Project::decodeFrom([&file, &cancel](char* buffer, qsizetype size) {
-                    return cancel->load() ? 0 : file.read(buffer, size);
-                });
-            if (file.status() != SafeFile::Status::ok || cancel->load())
+                opened->project = Project::decodeFrom(
+                    [&file, &cancel, &step](char* buffer, qsizetype size) -> qsizetype {
+                        if (step && !cancel->load())
+                            step();
+                        return cancel->load() ? 0 : file.read(buffer, size);
+                    },
+                    &invalid);
+            if (file.status() != SafeFile::Status::ok) {
                 opened->project.reset();
+                opened->problem = file.status() == SafeFile::Status::missing
+                    ? QStringLiteral("there is no file there")
+                    : file.error();
+            } else if (cancel->load()) {
+                opened->project.reset();
+            } else if (!opened->project) {
+                opened->problem = damageOf(invalid);
+                opened->detail = invalid;
+            }
         }
         if (!opened->project)
             return opened;
@@ -352,10 +482,13 @@ void EditorModel::finishOpen(const QUrl& url, std::uint64_t generation, std::sha
         return;
     }
     openingEnded();
-    if (!opened->project)
-        setStatus(QStringLiteral("That project couldn't be opened."));
-    else if (mayReplaceDocument(*this))
+    if (!opened->project) {
+        setStatus(notOpened(url, opened->problem));
+        log_->note(QStringLiteral("open"), QStringLiteral("Couldn't open ") + lastPathComponent(url),
+            opened->detail.isEmpty() ? opened->problem : opened->detail);
+    } else {
         putOpened(url, *opened);
+    }
     DropQueue::drop(std::move(opened)); // a project not taken goes off the main thread
     for (auto& then : std::exchange(afterOpening_, {}))
         then();
@@ -401,6 +534,10 @@ void EditorModel::putOpened(const QUrl& url, OpenedFile& opened)
 
 void EditorModel::exportProject(Exporter::Format format)
 {
+    if (opening_) { // the document on screen is about to be replaced, or a stand-in
+        setStatus(*opening_);
+        return;
+    }
     FileDialogs::SavePanel panel;
     // The project's name made a plain file name (a name such as "../../x" must not lead the panel
     // elsewhere), proposed in the project's own folder once it has one.

@@ -413,6 +413,9 @@ TEST_F(Documents, OnlyLocalRegularFilesCountAsMedia)
     EXPECT_EQ(dialogs.alerts.at(0).first, "4 media files are offline");
 }
 
+// A file that cannot be opened changes nothing but the status line, which names the file and
+// why. What can be told without reading (not on this computer, not there, not a regular file) is
+// told at once; a file that is read is read only once the unsaved work was offered for saving.
 TEST_F(Documents, DamagedFileOnlySetsTheStatus)
 {
     writeFile(root + "/garbage.tavrix", "not a project {");
@@ -420,6 +423,8 @@ TEST_F(Documents, DamagedFileOnlySetsTheStatus)
     QByteArray bytes = *Project::encode(missingField);
     bytes.replace("\"settings\"", "\"settingz\"");
     writeFile(root + "/field.tavrix", bytes);
+    const QByteArray whole = *Project::encode(filmWithMedia());
+    writeFile(root + "/cut.tavrix", whole.left(whole.size() / 2));
 
     start(filmWithMedia());
     dialogs.saveReplies = {editFile("Mine.tavrix")};
@@ -428,23 +433,40 @@ TEST_F(Documents, DamagedFileOnlySetsTheStatus)
     const Project before = model->project();
     const auto steps = model->undoStack().size();
     const int version = model->historyVersion();
+    dialogs.unsavedChoice = FileDialogs::UnsavedChoice::dontSave;
 
-    const QUrl urls[] = {QUrl::fromLocalFile(root + "/garbage.tavrix"),
-        QUrl::fromLocalFile(root + "/field.tavrix"), QUrl::fromLocalFile(root + "/absent.tavrix"),
-        QUrl::fromLocalFile(root), QUrl("https://example.com/p.tavrix")};
-    for (const QUrl& url : urls) {
-        SCOPED_TRACE(url.toString().toStdString());
+    const struct {
+        QUrl url;
+        QString reason; // what the status line says after the file's name
+        bool asked; // the unsaved work was offered for saving first
+    } cases[] = {
+        {QUrl::fromLocalFile(root + "/garbage.tavrix"), "it is damaged at line 1, column 2.", true},
+        {QUrl::fromLocalFile(root + "/field.tavrix"),
+            "it isn't a whole project (settings: required value is missing).", true},
+        {QUrl::fromLocalFile(root + "/cut.tavrix"), "it ends part-way through (line ", true},
+        {QUrl::fromLocalFile(root + "/absent.tavrix"), "there is no file there.", false},
+        {QUrl::fromLocalFile(root), "it isn't a regular file.", false},
+        {QUrl("https://example.com/p.tavrix"), "only files on this computer can be opened.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
         model->setStatus("");
-        model->open(url);
+        const auto asked = dialogs.asked.size();
+        model->open(c.url);
         settle();
-        EXPECT_EQ(model->status(), "That project couldn't be opened.");
+        const QString name = QFileInfo(c.url.path()).fileName();
+        EXPECT_TRUE(model->status().startsWith(QStringLiteral("That project couldn't be opened. \u201C")
+            + name + QStringLiteral("\u201D: ") + c.reason))
+            << model->status().toStdString();
+        EXPECT_TRUE(model->status().endsWith(u'.'));
+        EXPECT_EQ(dialogs.asked.size(), asked + (c.asked ? 1 : 0));
+        EXPECT_TRUE(logText().contains(name));
         EXPECT_EQ(model->project(), before);
         EXPECT_EQ(model->undoStack().size(), steps);
         EXPECT_EQ(model->historyVersion(), version);
         EXPECT_EQ(model->fileURL(), editFile("Mine.tavrix"));
         EXPECT_TRUE(model->dirty());
     }
-    EXPECT_TRUE(dialogs.asked.empty()); // nothing to ask about a file that cannot be opened
 }
 
 TEST_F(Documents, NewProjectStartsClean)

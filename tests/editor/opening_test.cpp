@@ -3,14 +3,19 @@
 // editing commands wait for the document, and nothing of the stand-in reaches the session.
 #include "dialog_fakes.h"
 
+#include "editor/document_read_step.h"
 #include "editor/editor_services.h"
 #include "editor/session_store_sink.h"
 #include "model/watchdog.h"
 #include "platform/sys/background_job.h"
+#include "support/scoped_switch.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace tx::test {
 
@@ -34,6 +39,46 @@ public:
     RestoreDone held;
     int restores = 0;
     int flushes = 0;
+};
+
+// A project file's read held on the reading thread: each piece waits there until the test lets
+// the read go, and is counted.
+class HeldRead {
+public:
+    // The read step for the opens started while `hold` lives.
+    std::function<void()> step()
+    {
+        return [this] {
+            std::unique_lock lock(mutex_);
+            ++pieces_;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+        };
+    }
+    // Whether the read has come to its first piece (bounded, so that a read that never comes fails
+    // the test instead of hanging it).
+    bool reached()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [this] { return pieces_ > 0; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    int pieces()
+    {
+        std::lock_guard lock(mutex_);
+        return pieces_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int pieces_ = 0;
+    bool released_ = false;
 };
 
 bool writeOpeningFile(const QString& path, const QByteArray& data)
@@ -105,6 +150,7 @@ protected:
             {"redo", [this] { model->redo(); }},
             {"new", [this] { model->newProject(); }},
             {"save", [this] { EXPECT_FALSE(model->saveAndWait(true)); }},
+            {"export", [this] { model->exportProject(Exporter::Format::h264); }},
         };
         for (const auto& [name, run] : commands) {
             SCOPED_TRACE(name);
@@ -156,7 +202,11 @@ TEST_F(Opening, TheLastSessionArrivesAfterTheWindowAndTheCommandsWaitForIt)
     EXPECT_EQ(model->status(), opening);
     EXPECT_EQ(ran, 0);
 
+    // The unsaved work of the restored session is offered for saving as the waiting open starts,
+    // before the file is read.
+    dialogs.unsavedChoice = FileDialogs::UnsavedChoice::dontSave;
     held.arrive();
+    EXPECT_EQ(dialogs.asked.size(), 1u) << "the restored unsaved work was offered for saving";
     EXPECT_EQ(ran, 1);
     EXPECT_FALSE(held.held);
     EXPECT_EQ(thumbSteps, (std::vector<QString> {"restoring the last session"}));
@@ -166,11 +216,10 @@ TEST_F(Opening, TheLastSessionArrivesAfterTheWindowAndTheCommandsWaitForIt)
     EXPECT_EQ(held.adopted[0].project, restored);
     // The open that waited has started: its read is on its way.
     EXPECT_EQ(model->status(), QStringLiteral("Opening Other.tavrix\u2026"));
-    dialogs.unsavedChoice = FileDialogs::UnsavedChoice::dontSave;
     settle();
     EXPECT_EQ(model->status(), QStringLiteral("Opened Other.tavrix."));
     EXPECT_EQ(model->project().tracks[2].clips.at(0).name, QStringLiteral("O"));
-    EXPECT_EQ(dialogs.asked.size(), 1u) << "the restored unsaved work was offered for saving";
+    EXPECT_EQ(dialogs.asked.size(), 1u);
     EXPECT_EQ(thumbSteps.back(), QStringLiteral("opening a project"));
     EXPECT_FALSE(model->opening());
 }
@@ -273,6 +322,47 @@ TEST_F(Opening, ALaterOpenReplacesOneStillReading)
     EXPECT_EQ(model->historyVersion(), 1) << "one document put in place";
 }
 
+// A read held before its first piece of a file of several: a later open, or the model's end as
+// the program quits, stops it, so that once let go it reads no further piece and its project is
+// never put in place.
+TEST_F(Opening, ALaterOpenOrTheEndOfTheModelStopsAReadUnderWay)
+{
+    Project film;
+    for (int i = 0; i < 6000; ++i)
+        film.tracks[2].clips.append(makeClip(QStringLiteral("Shot %1").arg(i), i, 1));
+    const QByteArray text = *Project::encode(film);
+    ASSERT_GT(text.size(), 3 << 20) << "a file of several pieces";
+    const QString longFile = dir->filePath(QStringLiteral("Long.tavrix"));
+    ASSERT_TRUE(writeOpeningFile(longFile, text));
+    const QUrl second = projectFile(QStringLiteral("Second.tavrix"), QStringLiteral("2"));
+
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit" : "second open");
+        make();
+        HeldRead held;
+        {
+            const ScopedSwitch hold(
+                [&] { setDocumentReadStepForTests(held.step()); }, [] { setDocumentReadStepForTests({}); });
+            model->open(QUrl::fromLocalFile(longFile));
+        }
+        ASSERT_TRUE(held.reached());
+        if (quit) {
+            model.reset();
+        } else {
+            model->open(second);
+            EXPECT_EQ(model->status(), QStringLiteral("Opening Second.tavrix\u2026"));
+        }
+        held.release();
+        settle();
+        EXPECT_EQ(held.pieces(), 1) << "the read went on after it was stopped";
+        if (!quit) {
+            EXPECT_EQ(model->fileURL(), second);
+            EXPECT_EQ(model->project().tracks[2].clips.size(), 1);
+            EXPECT_EQ(model->historyVersion(), 1) << "one document put in place";
+        }
+    }
+}
+
 TEST_F(Opening, AnOpenThatEndsInNothingLeavesTheDocumentAndTheStatusLine)
 {
     make();
@@ -286,18 +376,23 @@ TEST_F(Opening, AnOpenThatEndsInNothingLeavesTheDocumentAndTheStatusLine)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(Project::fileLimit + 1));
     }
+    dialogs.unsavedChoice = FileDialogs::UnsavedChoice::dontSave;
     model->open(QUrl::fromLocalFile(huge));
     settle();
-    EXPECT_EQ(model->status(), QStringLiteral("That project couldn't be opened."));
+    EXPECT_EQ(model->status(),
+        QStringLiteral("That project couldn't be opened. \u201CHuge.tavrix\u201D: it is too large."));
     EXPECT_EQ(model->project(), mine);
     EXPECT_FALSE(model->opening());
+    EXPECT_EQ(dialogs.asked.size(), 1u);
 
-    // Cancelled when asked about the unsaved work: the status line is what it was.
+    // Cancelled when asked about the unsaved work: nothing is read, and the status line is what
+    // it was.
     model->setStatus(QStringLiteral("Split 1 clip."));
     dialogs.unsavedChoice = FileDialogs::UnsavedChoice::cancel;
     model->open(projectFile(QStringLiteral("Other.tavrix"), QStringLiteral("O")));
+    EXPECT_FALSE(model->opening());
     settle();
-    EXPECT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked.size(), 2u);
     EXPECT_EQ(model->status(), QStringLiteral("Split 1 clip."));
     EXPECT_EQ(model->project(), mine);
     EXPECT_TRUE(model->dirty());

@@ -4,11 +4,15 @@
 #include "dialog_fakes.h"
 
 #include "model/watchdog.h"
+#include "platform/sys/background_job.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace tx::test {
 
@@ -289,6 +293,78 @@ TEST_F(Saving, TheModelGoingWhileWritingLeavesTheFileWhole)
     const std::optional<Project> written = Project::decode(savedBytes(file(QStringLiteral("Whole.tavrix"))));
     ASSERT_TRUE(written);
     EXPECT_EQ(written->tracks[2].clips.last().name, QStringLiteral("Gone"));
+}
+
+// What saves of a project killed halfway left beside it goes at its next save and at its next
+// open: regular files of the save's own name pattern that no writer holds. A temporary another
+// writer holds (here this test, as a save of another process would), another project's and
+// anything else of the pattern stay.
+TEST_F(Saving, ASaveOrAnOpenRemovesWhatKilledSavesOfTheProjectLeft)
+{
+    dialogs.saveReplies = {fileURL(QStringLiteral("Trip.tavrix"))};
+    ASSERT_TRUE(model->saveAndWait(false));
+    const auto plant = [this](const QString& name) {
+        QFile f(file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"half\": ");
+    };
+    plant(QStringLiteral(".Trip.tavrix.k1.tmp"));
+    plant(QStringLiteral(".Trip.tavrix.live.tmp"));
+    plant(QStringLiteral(".Other.tavrix.k2.tmp"));
+    QDir().mkpath(file(QStringLiteral(".Trip.tavrix.dir.tmp")));
+    const int live = ::open(
+        QFile::encodeName(file(QStringLiteral(".Trip.tavrix.live.tmp"))).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
+    const auto left = [this] {
+        QStringList names = QDir(dir->path())
+                                .entryList({QStringLiteral(".*.tmp")},
+                                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    };
+    const QStringList others {".Other.tavrix.k2.tmp", ".Trip.tavrix.dir.tmp", ".Trip.tavrix.live.tmp"};
+
+    addClip(QStringLiteral("Saved again"));
+    ASSERT_TRUE(model->saveAndWait(false));
+    EXPECT_EQ(left(), others);
+
+    plant(QStringLiteral(".Trip.tavrix.k3.tmp"));
+    model->open(fileURL(QStringLiteral("Trip.tavrix")));
+    BackgroundJobs::shared().waitForDone();
+    scheduler.runPending();
+    EXPECT_EQ(model->status(), QStringLiteral("Opened Trip.tavrix."));
+    EXPECT_EQ(left(), others);
+    ::close(live);
+}
+
+// A project whose text without whitespace runs to several megabytes is written without it (the
+// indented text would be more than twice as large); a smaller one is indented. Both read back.
+TEST_F(Saving, ALargeProjectIsWrittenWithoutIndentation)
+{
+    Project large;
+    for (int i = 0; i < 20000; ++i)
+        large.tracks[2].clips.append(makeClip(QStringLiteral("Shot %1").arg(i), i, 1));
+    ASSERT_GT(Project::encode(large, JsonStyle::sortedCompact)->size(), 4 << 20);
+    struct Case {
+        const char* name;
+        Project project;
+        bool indented;
+    };
+    const Case cases[] = {{"Small.tavrix", film(), true}, {"Large.tavrix", large, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        putProject(c.project);
+        dialogs.saveReplies = {fileURL(QString::fromUtf8(c.name))};
+        ASSERT_TRUE(model->saveAndWait(true));
+        const QByteArray text = savedBytes(file(QString::fromUtf8(c.name)));
+        const JsonStyle style = c.indented ? JsonStyle::sortedPretty : JsonStyle::sortedCompact;
+        EXPECT_EQ(text, *Project::encode(model->project(), style));
+        EXPECT_EQ(text.contains("\n  "), c.indented);
+        const std::optional<Project> read = Project::decode(text);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, model->project());
+    }
 }
 
 } // namespace
