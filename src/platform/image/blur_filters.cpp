@@ -76,10 +76,9 @@ struct DiscRun {
 // n floats of one output row of the disc sums from base (the output's first pixel's place in the
 // prefix table): every run added, eight vectors at a time held in registers across all runs (each
 // pixel still adds its runs in their order), then scaled by norm.
-// (The vector types are named outside the template: GCC drops a vector_size that depends on a
+// (The vector type is named outside the template: GCC drops a vector_size that depends on a
 // template parameter.)
 using DiscLanes8 = float __attribute__((vector_size(32)));
-using DiscLanes16 = float __attribute__((vector_size(64)));
 
 template <class Lanes>
 [[gnu::always_inline]] inline void discRowLanes(
@@ -134,128 +133,17 @@ template <class Lanes>
     }
 }
 
-// Eight lanes in the plain and the AVX2 build; sixteen where the processor has AVX-512, which the
-// load-bound run sums read in half the instructions.
+// Eight lanes, in the plain and the AVX2 build.
 [[gnu::always_inline]] inline void discRowBody(
     const float* base, const DiscRun* runs, int count, float norm, float* out, int n)
 {
     discRowLanes<DiscLanes8>(base, runs, count, norm, out, n);
 }
 
-[[gnu::always_inline]] inline void discRowWideBody(
-    const float* base, const DiscRun* runs, int count, float norm, float* out, int n)
-{
-    discRowLanes<DiscLanes16>(base, runs, count, norm, out, n);
-}
-
-// Whether discRow runs sixteen lanes.
-bool hasWideDisc()
-{
-#if defined(__x86_64__)
-    return hasX86_64V4();
-#else
-    return false;
-#endif
-}
-
 void discRow(const float* base, const DiscRun* runs, int count, float norm, float* out, int n)
 {
-#if defined(__x86_64__)
-    if (hasX86_64V4())
-        return onX86_64V4<discRowWideBody>(base, runs, count, norm, out, n);
-#endif
     picked<discRowBody>(base, runs, count, norm, out, n);
 }
-
-// The runs of two output rows at once, rows y and y + 1, from row y's place in the prefix table: a
-// run the two rows share (one row of the table, one half-width) is read once for both.
-struct DiscPairRuns {
-    std::vector<DiscRun> both, upper, lower; // shared, row y only, row y + 1 only
-};
-
-// Adds the runs of list to the kAcc vectors of acc (and of bcc when Both) from base + i.
-template <class Lanes, int kAcc, bool Both>
-[[gnu::always_inline]] inline void addDiscRuns(
-    const std::vector<DiscRun>& list, const float* base, Lanes* acc, Lanes* bcc)
-{
-    constexpr int L = int(sizeof(Lanes) / sizeof(float));
-    for (const DiscRun& r : list) {
-        const float* h = base + r.hi;
-        const float* l = base + r.lo;
-        for (int q = 0; q < kAcc; ++q) {
-            Lanes hv, lv;
-            std::memcpy(&hv, h + q * L, sizeof hv);
-            std::memcpy(&lv, l + q * L, sizeof lv);
-            const Lanes d = (hv - lv) * r.weight;
-            acc[q] += d;
-            if constexpr (Both)
-                bcc[q] += d;
-        }
-    }
-}
-
-// n floats of rows y and y + 1 (as discRowLanes), kAcc vectors at a time; n is a multiple of
-// kAcc vectors.
-template <class Lanes, int kAcc>
-[[gnu::always_inline]] inline void discPairLanes(
-    const float* base, const DiscPairRuns& runs, float norm, float* upper, float* lower, int n)
-{
-    constexpr int L = int(sizeof(Lanes) / sizeof(float));
-    for (int i = 0; i + kAcc * L <= n; i += kAcc * L) {
-        Lanes acc[kAcc] {}, bcc[kAcc] {};
-        addDiscRuns<Lanes, kAcc, true>(runs.both, base + i, acc, bcc);
-        addDiscRuns<Lanes, kAcc, false>(runs.upper, base + i, acc, acc);
-        addDiscRuns<Lanes, kAcc, false>(runs.lower, base + i, bcc, bcc);
-        for (int q = 0; q < kAcc; ++q) {
-            acc[q] *= norm;
-            bcc[q] *= norm;
-            std::memcpy(upper + i + q * L, &acc[q], sizeof acc[q]);
-            std::memcpy(lower + i + q * L, &bcc[q], sizeof bcc[q]);
-        }
-    }
-}
-
-[[gnu::always_inline]] inline void discPairWideBody(
-    const float* base, const DiscPairRuns& runs, float norm, float* upper, float* lower, int n)
-{
-    // A whole strip (eight vectors) per pass: every run's offsets and weight are read once per
-    // strip rather than once per half of it; the two rows' sixteen sums still fit the registers.
-    discPairLanes<DiscLanes16, 8>(base, runs, norm, upper, lower, n);
-}
-
-// The same over the first V vectors of a strip, for a last strip narrower than a whole one.
-template <int V>
-[[gnu::always_inline]] inline void discPairPartBody(
-    const float* base, const DiscPairRuns& runs, float norm, float* upper, float* lower)
-{
-    discPairLanes<DiscLanes16, V>(base, runs, norm, upper, lower, V * 16);
-}
-
-#if defined(__x86_64__)
-// Rows y and y + 1 of the first `vectors` vectors (1 … 8) of a strip into upper and lower.
-void discPairPart(
-    const float* base, const DiscPairRuns& runs, float norm, float* upper, float* lower, int vectors)
-{
-    switch (vectors) {
-    case 1:
-        return onX86_64V4<discPairPartBody<1>>(base, runs, norm, upper, lower);
-    case 2:
-        return onX86_64V4<discPairPartBody<2>>(base, runs, norm, upper, lower);
-    case 3:
-        return onX86_64V4<discPairPartBody<3>>(base, runs, norm, upper, lower);
-    case 4:
-        return onX86_64V4<discPairPartBody<4>>(base, runs, norm, upper, lower);
-    case 5:
-        return onX86_64V4<discPairPartBody<5>>(base, runs, norm, upper, lower);
-    case 6:
-        return onX86_64V4<discPairPartBody<6>>(base, runs, norm, upper, lower);
-    case 7:
-        return onX86_64V4<discPairPartBody<7>>(base, runs, norm, upper, lower);
-    default:
-        return onX86_64V4<discPairPartBody<8>>(base, runs, norm, upper, lower);
-    }
-}
-#endif
 
 // Sums over discs by rows over rect (which lies inside `in` shrunk by the reach) into dst (rows
 // dstStride floats apart): prefix sums of each input row, then for every output pixel the run of
@@ -268,12 +156,9 @@ void discSums(const TileView& in, const PixelRect& rect, const std::vector<doubl
     if (wholeDiscSums(in, rect, radii, weights, reach, dst, dstStride))
         return;
     const int w = rect.width;
-    // With AVX-512, strips go two rows at a time (below), the last one in whole vectors: the
-    // prefix rows run on past the input, adding nothing, as far as a whole last strip reads.
     constexpr int kStrip = 32; // pixels
-    const bool paired = hasWideDisc();
     const int read = w + 2 * reach; // input pixels of a row
-    const int pw = (paired ? (w + kStrip - 1) / kStrip * kStrip : w) + 2 * reach + 1;
+    const int pw = read + 1;
     const std::ptrdiff_t rowFloats = std::ptrdiff_t(pw) * 4;
     thread_local std::vector<float> prefix;
     const int rows = rect.height + 2 * reach;
@@ -297,11 +182,6 @@ void discSums(const TileView& in, const PixelRect& rect, const std::vector<doubl
         float* out = prefixRow(j);
         prefixRows<1>(&src, &out, read);
     }
-    for (j = 0; j < rows && pw > read + 1; ++j) {
-        float* out = prefixRow(j);
-        for (int x = read + 1; x < pw; ++x)
-            std::memcpy(out + std::ptrdiff_t(x) * 4, out + std::ptrdiff_t(read) * 4, 4 * sizeof(float));
-    }
     // The runs of every disc on every row offset, the runs of each row one disc after the other,
     // and the total weight. Output pixel (x, y) sits at prefix row y + reach, column x + reach.
     thread_local std::vector<DiscRun> runs;
@@ -319,134 +199,16 @@ void discSums(const TileView& in, const PixelRect& rect, const std::vector<doubl
             total += weights[k] * double(2 * hw + 1);
         }
     const float norm = total > 0 ? float(1 / total) : 0.0f;
-    // Two rows at a time: prefix row y + reach + dy is row offset dy of row y and dy − 1 of row
-    // y + 1.
-    thread_local DiscPairRuns pairs;
-    if (paired) {
-        pairs.both.clear();
-        pairs.upper.clear();
-        pairs.lower.clear();
-        const auto halfWidth = [&](std::size_t k, int dy) {
-            const int rr = int(std::floor(radii[k]));
-            const double s = radii[k] * radii[k] - double(dy) * dy;
-            return std::abs(dy) > rr || s < 0 ? -1 : int(std::floor(std::sqrt(s)));
-        };
-        const auto run = [&](int dy, int hw, float weight) {
-            const std::ptrdiff_t row = std::ptrdiff_t(dy) * rowFloats;
-            return DiscRun {row + std::ptrdiff_t(hw + 1) * 4, row - std::ptrdiff_t(hw) * 4, weight};
-        };
-        for (int dy = -reach; dy <= reach + 1; ++dy)
-            for (std::size_t k = 0; k < radii.size(); ++k) {
-                const int up = halfWidth(k, dy), down = halfWidth(k, dy - 1);
-                if (up >= 0 && up == down) {
-                    pairs.both.push_back(run(dy, up, weights[k]));
-                    continue;
-                }
-                if (up >= 0)
-                    pairs.upper.push_back(run(dy, up, weights[k]));
-                if (down >= 0)
-                    pairs.lower.push_back(run(dy, down, weights[k]));
-            }
-    }
     // Column strips narrow enough that the prefix rows one output row reads stay in the nearest
-    // cache while the strip goes down the tile: the next row reads all but one of them again. A
-    // last strip narrower than the rest is made in whole vectors into `spare` and copied out.
-    thread_local std::vector<float> spare;
-    spare.resize(std::size_t(2 * kStrip * 4));
+    // cache while the strip goes down the tile: the next row reads all but one of them again.
     for (int x0 = 0; x0 < w; x0 += kStrip) {
         const int n = std::min(kStrip, w - x0) * 4;
         const auto from = [&](int y) { return prefixRow(y + reach) + std::ptrdiff_t(x0 + reach) * 4; };
         const auto to = [&](int y) { return dst + std::ptrdiff_t(y) * dstStride + std::ptrdiff_t(x0) * 4; };
-        int y = 0;
-#if defined(__x86_64__)
-        if (paired && n == kStrip * 4)
-            for (; y + 1 < rect.height; y += 2)
-                onX86_64V4<discPairWideBody>(from(y), pairs, norm, to(y), to(y + 1), n);
-        if (paired && n < kStrip * 4)
-            for (; y + 1 < rect.height; y += 2) {
-                float* upper = spare.data();
-                float* lower = upper + kStrip * 4;
-                discPairPart(from(y), pairs, norm, upper, lower, (n + 15) / 16);
-                std::memcpy(to(y), upper, std::size_t(n) * sizeof(float));
-                std::memcpy(to(y + 1), lower, std::size_t(n) * sizeof(float));
-            }
-#endif
-        for (; y < rect.height; ++y)
+        for (int y = 0; y < rect.height; ++y)
             discRow(from(y), runs.data(), int(runs.size()), norm, to(y), n);
     }
 }
-
-// Into v, the vector S floats (−16 … 16) along from b, in the row whose vectors a, b, c follow
-// each other. (Vectors go by reference: by value, a 512-bit vector would change the plain build's
-// calling convention.)
-template <int S, int... I>
-[[gnu::always_inline]] inline void discSoftShifted(const DiscLanes16& a, const DiscLanes16& b,
-    const DiscLanes16& c, DiscLanes16& v, std::integer_sequence<int, I...>)
-{
-    if constexpr (S < 0)
-        v = __builtin_shufflevector(a, b, (16 + S + I)...);
-    else if constexpr (S == 0)
-        v = b;
-    else
-        v = __builtin_shufflevector(b, c, (S + I)...);
-}
-
-// s += (the vectors k pixels before and after b) × w[k], k = J + 1.
-template <int J>
-[[gnu::always_inline]] inline void discSoftTap(
-    const DiscLanes16& a, const DiscLanes16& b, const DiscLanes16& c, const float* w, DiscLanes16& s)
-{
-    constexpr auto lanes = std::make_integer_sequence<int, 16>();
-    DiscLanes16 before, after;
-    discSoftShifted<-4 * (J + 1)>(a, b, c, before, lanes);
-    discSoftShifted<4 * (J + 1)>(a, b, c, after, lanes);
-    s += (before + after) * w[J + 1];
-}
-
-template <int... J>
-[[gnu::always_inline]] inline void discSoftTaps(const DiscLanes16& a, const DiscLanes16& b,
-    const DiscLanes16& c, const float* w, DiscLanes16& s, std::integer_sequence<int, J...>)
-{
-    (discSoftTap<J>(a, b, c, w, s), ...);
-}
-
-// One row of the softening across, for taps of radius R (at most 4 pixels): out's n floats from
-// the row down (64-byte aligned), which holds the value for out[f] at down[16 + f]. Each vector of
-// the output is its neighbours in the row moved along in registers, rather than read again at
-// every tap's pixel offset; the taps are added in symmetricTaps's order, so the sums are the same.
-template <int R>
-[[gnu::always_inline]] inline void discSoftAcrossBody(const float* down, const float* w, float* out, int n)
-{
-    for (int i = 0; 16 * i < n; ++i) {
-        DiscLanes16 a, b, c;
-        std::memcpy(&a, down + 16 * i, sizeof a);
-        std::memcpy(&b, down + 16 * (i + 1), sizeof b);
-        std::memcpy(&c, down + 16 * (i + 2), sizeof c);
-        DiscLanes16 s = b * w[0];
-        discSoftTaps(a, b, c, w, s, std::make_integer_sequence<int, R>());
-        if (16 * (i + 1) <= n)
-            std::memcpy(out + 16 * i, &s, sizeof s);
-        else
-            std::memcpy(out + 16 * i, &s, sizeof(float) * std::size_t(n - 16 * i));
-    }
-}
-
-#if defined(__x86_64__)
-// discSoftAcrossBody for the taps' radius r (1 … 4).
-void discSoftAcross(const float* down, const std::vector<float>& w, float* out, int n)
-{
-    switch (int(w.size()) - 1) {
-    case 1:
-        return onX86_64V4<discSoftAcrossBody<1>>(down, w.data(), out, n);
-    case 2:
-        return onX86_64V4<discSoftAcrossBody<2>>(down, w.data(), out, n);
-    case 3:
-        return onX86_64V4<discSoftAcrossBody<3>>(down, w.data(), out, n);
-    default:
-        return onX86_64V4<discSoftAcrossBody<4>>(down, w.data(), out, n);
-    }
-}
-#endif
 
 // The disc sums over out.rect, then, when soft holds a Gaussian's taps (centre, then ±1, ±2, …),
 // blurred by them down and then across as the Gaussian blur does at full resolution: the sums are
@@ -464,26 +226,13 @@ void discPass(const TileView& in, const TileView& out, const std::vector<double>
     thread_local std::vector<float> sums, down;
     thread_local std::vector<const float*> src;
     sums.resize(std::size_t(wideStride) * std::size_t(wide.height));
-    // Room for the row aligned to 64 bytes, 16 floats before it and a vector past its end.
-    down.resize(std::size_t(wideStride) + 64);
+    down.resize(std::size_t(wideStride));
     src.resize(std::size_t(2 * r + 1));
     discSums(in, wide, radii, weights, reach, sums.data(), wideStride);
-    // With AVX-512 and a narrow softening, each row across from a 64-byte aligned row whose
-    // out[f] sits at 16 + f (see discSoftAcrossBody).
-    const bool inRegisters = hasWideDisc() && r <= 4;
-    float* aligned = reinterpret_cast<float*>(
-        (reinterpret_cast<std::uintptr_t>(down.data()) + 63) & ~std::uintptr_t(63));
-    float* row = inRegisters ? aligned + 16 - 4 * r : down.data();
     for (int y = 0; y < out.rect.height; ++y) {
         for (int j = 0; j <= 2 * r; ++j)
             src[std::size_t(j)] = sums.data() + std::ptrdiff_t(y + j) * wideStride;
-        symmetricTaps(src.data(), soft, row, int(wideStride));
-#if defined(__x86_64__)
-        if (inRegisters) {
-            discSoftAcross(aligned, soft, out.row(out.rect.y + y), out.rect.width * 4);
-            continue;
-        }
-#endif
+        symmetricTaps(src.data(), soft, down.data(), int(wideStride));
         for (int j = 0; j <= 2 * r; ++j)
             src[std::size_t(j)] = down.data() + std::ptrdiff_t(j) * 4;
         symmetricTaps(src.data(), soft, out.row(out.rect.y + y), out.rect.width * 4);
@@ -626,7 +375,7 @@ Image maskedVariableBlurFilter(const FilterParams& p)
 
 // The offsets of n pixels from a displacement picture's row d into the planes dx and dy:
 // (red − 0.5, green − 0.5), none where its alpha is 0. The stored values, as a noise picture's
-// channels are independent of its alpha. Built for AVX2 and AVX-512 too.
+// channels are independent of its alpha. Built for AVX2 too.
 [[gnu::always_inline]] inline void displacementPlanesBody(const float* d, float* dx, float* dy, int n)
 {
     using Eight = EightChannels::Eight;
@@ -668,9 +417,9 @@ Image displacementDistortion(const FilterParams& p)
             float* dx = planes.data();
             float* dy = dx + w;
             for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
-                pickedWide<displacementPlanesBody>(
+                picked<displacementPlanesBody>(
                     v[1].row(y) + std::ptrdiff_t(out.rect.x - v[1].rect.x) * 4, dx, dy, w);
-                pickedWide<displacedRow<PlaneOffsets>>(
+                picked<displacedRow<PlaneOffsets>>(
                     v[0], PlaneOffsets {dx, dy}, out.row(y), out.rect.x, y, w, k);
             }
         });

@@ -697,12 +697,12 @@ public:
                 foldRowBySegments(table_, float(c_.x), float(c_.y), float(out.rect.x + 0.5 - c_.x),
                     float(y + 0.5 - c_.y), n, px.data(), py.data());
             } else if (table_.halves > 0) {
-                pickedWide<foldRowTableBody>(table_, float(c_.x), float(c_.y), float(out.rect.x + 0.5 - c_.x),
+                picked<foldRowTableBody>(table_, float(c_.x), float(c_.y), float(out.rect.x + 0.5 - c_.x),
                     float(y + 0.5 - c_.y), n, px.data(), py.data());
             } else {
                 wx.resize(std::size_t(n));
                 wy.resize(std::size_t(n));
-                pickedWide<foldRowBody>(c_.x, c_.y, wedge_, turn_, out.rect.x, y, n, wx.data(), wy.data());
+                picked<foldRowBody>(c_.x, c_.y, wedge_, turn_, out.rect.x, y, n, wx.data(), wy.data());
                 for (int i = 0; i < n; ++i) {
                     px[std::size_t(i)] = float(wx[std::size_t(i)]);
                     py[std::size_t(i)] = float(wy[std::size_t(i)]);
@@ -711,7 +711,7 @@ public:
             if (bytes_)
                 sampleBytes(*st, px.data(), py.data(), out.row(y), n);
             else
-                pickedWide<sampleFoldedRow>(in, px.data(), py.data(), out.row(y), n);
+                picked<sampleFoldedRow>(in, px.data(), py.data(), out.row(y), n);
         }
     }
 

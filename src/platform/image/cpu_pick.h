@@ -2,6 +2,7 @@
 // processor has those, otherwise in the plain one; and the cap on that level that a run may set.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,18 @@ constexpr CpuLevel cappedCpuLevel(CpuLevel processor, std::optional<CpuLevel> as
     return asked && *asked < processor ? *asked : processor;
 }
 
+// The level test's hold on the level the hot loops take (tests/platform/image/kernel_levels_test.cpp
+// runs each kernel at every level in one process): while set, hasX86_64V3 and hasX86_64V4 answer
+// for it (capped by the processor's) in place of cpuLevel(); nothing: cpuLevel() again. Not for
+// code outside tests.
+namespace cpu_pick_detail {
+inline std::atomic<int> heldLevel {-1};
+}
+inline void holdCpuLevelForTest(std::optional<CpuLevel> level)
+{
+    cpu_pick_detail::heldLevel.store(level ? int(cappedCpuLevel(processorCpuLevel(), level)) : -1);
+}
+
 // The body is written once, [[gnu::always_inline]], and compiled a second time inside a function
 // built for x86-64-v3. Picked by hand at the call, not by the loader's indirect functions, whose
 // resolvers run before a sanitizer's run-time is ready and crash those builds.
@@ -58,7 +71,8 @@ template <auto Body, typename... Args> [[gnu::target("arch=x86-64-v3")]] void on
 inline bool hasX86_64V3()
 {
     static const bool v3 = cpuLevel() >= CpuLevel::V3;
-    return v3;
+    const int held = cpu_pick_detail::heldLevel.load(std::memory_order_relaxed);
+    return held < 0 ? v3 : held >= int(CpuLevel::V3);
 }
 #endif
 
@@ -85,7 +99,8 @@ template <auto Body, typename... Args>
 inline bool hasX86_64V4()
 {
     static const bool v4 = cpuLevel() >= CpuLevel::V4;
-    return v4;
+    const int held = cpu_pick_detail::heldLevel.load(std::memory_order_relaxed);
+    return held < 0 ? v4 : held >= int(CpuLevel::V4);
 }
 #endif
 

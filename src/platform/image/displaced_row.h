@@ -1,8 +1,8 @@
 // Inside the image layer: one row of a displacement, each pixel reading a window of a picture
 // bilinearly at its centre moved by an offset of its own, read from two planes: the displacement
 // filter splits a displacement picture's red and green into them; the frosted glass blurs its
-// noise into them. Written once as a body for pickedWide (cpu_pick.h), so both take the same
-// arithmetic in every build.
+// noise into them. Written once as a body for picked (cpu_pick.h), so both take the same arithmetic
+// in every build.
 #pragma once
 
 #include "platform/image/image_node.h"

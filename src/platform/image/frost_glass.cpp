@@ -23,7 +23,7 @@ namespace tx {
 
 namespace {
 // n RGBA pixels from s into the planes r and g (red and green only), eight pixels a step. Built for
-// AVX-512 too.
+// AVX2 too.
 [[gnu::always_inline]] inline void frostSplitBody(const float* s, float* r, float* g, int n)
 {
     int i = 0;
@@ -66,7 +66,7 @@ void frostTile(std::span<const TileView> v, const TileView& out, const std::vect
     rows.resize(std::size_t(2 * r + 2));
     for (int j = 0; j < h + 2 * r; ++j) {
         float* red = planes.data() + std::size_t(j) * planeRow;
-        pickedWide<frostSplitBody>(noise.at(out.rect.x - r, out.rect.y - r + j), red, red + wide, wide);
+        picked<frostSplitBody>(noise.at(out.rect.x - r, out.rect.y - r + j), red, red + wide, wide);
     }
     float* dx = offsets.data();
     float* dy = dx + w;
@@ -80,9 +80,8 @@ void frostTile(std::span<const TileView> v, const TileView& out, const std::vect
             rows[std::size_t(j)] = d + wide + j;
         symmetricTaps(rows.data(), taps, dy, w);
         const bool rowShown = py >= shown.y && py < shown.maxY();
-        pickedWide<frostOffsetsBody>(dx, dy, w, rowShown ? from : 0, rowShown ? to : 0);
-        pickedWide<displacedRow<PlaneOffsets>>(
-            v[0], PlaneOffsets {dx, dy}, out.row(py), out.rect.x, py, w, k);
+        picked<frostOffsetsBody>(dx, dy, w, rowShown ? from : 0, rowShown ? to : 0);
+        picked<displacedRow<PlaneOffsets>>(v[0], PlaneOffsets {dx, dy}, out.row(py), out.rect.x, py, w, k);
     };
     // Down both planes at once, two rows at a time, then across each.
     for (int y = 0; y < h; y += 2) {
@@ -171,7 +170,7 @@ std::shared_ptr<const FrostOffsets> makeFrostOffsets(
     re.renderApart(*noise.node(), src, [&](const TileView& t) {
         for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
             float* red = planes.data() + std::size_t(y - src.y) * planeRow + std::size_t(t.rect.x - src.x);
-            pickedWide<frostSplitBody>(t.row(y), red, red + wide, t.rect.width);
+            picked<frostSplitBody>(t.row(y), red, red + wide, t.rect.width);
         }
     });
     auto kept = std::make_shared<FrostOffsets>();
@@ -196,7 +195,7 @@ std::shared_ptr<const FrostOffsets> makeFrostOffsets(
             for (int j = 0; j <= 2 * r; ++j)
                 rows[std::size_t(j)] = down.data() + wide + j;
             symmetricTaps(rows.data(), taps, dy, w);
-            pickedWide<frostOffsetsBody>(dx, dy, w, 0, w);
+            picked<frostOffsetsBody>(dx, dy, w, 0, w);
         }
     });
     return kept;
@@ -305,7 +304,7 @@ public:
                 dx = offsets.data();
                 dy = dx + w;
             }
-            pickedWide<displacedRow<PlaneOffsets>>(
+            picked<displacedRow<PlaneOffsets>>(
                 picture, PlaneOffsets {dx, dy}, out.row(y), out.rect.x, y, w, k_);
         }
     }

@@ -1,7 +1,6 @@
 // Inside the image layer: conversions between 8-bit BGRA and working float RGBA for runs of
 // pixels, the two ends of every render. SSE2 (the x86-64 baseline) where available, AVX2 where the
-// processor has it, AVX-512 for the bytes of a finished render and a picture read into planes;
-// every path gives the same bytes and floats as the scalar one.
+// processor has it; every path gives the same bytes and floats as the scalar one.
 #pragma once
 
 #include "platform/image/cpu_pick.h"
@@ -98,55 +97,6 @@ namespace tx {
     }
     return i;
 }
-
-// bgraToPlanesV3 sixteen pixels a step, for processors with AVX-512: the same operations lane by
-// lane, so the same floats.
-[[gnu::target("arch=x86-64-v4")]] inline int bgraToPlanesV4(
-    const std::uint8_t* s, float* r, float* g, float* b, float* a, int n)
-{
-    const __m512 k255 = _mm512_set1_ps(255.0f), inv = _mm512_set1_ps(1.0f / 255.0f);
-    const __m512i low = _mm512_set1_epi32(0xff);
-    float* const planes[4] = {b, g, r, a}; // in the order of the bytes
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m512i px = _mm512_loadu_si512(s + 4 * i);
-        for (int c = 0; c < 4; ++c) {
-            const __m512i bytes
-                = c == 3 ? _mm512_srli_epi32(px, 24) : _mm512_and_si512(_mm512_srli_epi32(px, 8 * c), low);
-            const __m512 v = _mm512_cvtepi32_ps(bytes);
-            const __m512 q = _mm512_mul_ps(v, inv);
-            _mm512_storeu_ps(planes[c] + i, _mm512_fmadd_ps(_mm512_fnmadd_ps(q, k255, v), inv, q));
-        }
-    }
-    return i;
-}
-
-// floatsToBgraV3 sixteen pixels a step, for processors with AVX-512 (x86-64-v4): the same
-// operations lane by lane, so the same bytes.
-[[gnu::target("arch=x86-64-v4")]] inline int floatsToBgraV4(const float* s, std::uint8_t* o, int n)
-{
-    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f), k255 = _mm512_set1_ps(255.0f),
-                 half = _mm512_set1_ps(0.5f);
-    // The packs below work within 128-bit quarters: 32-bit word 4j + m of their result holds pixel
-    // j + 4m.
-    const __m512i unshuffle = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m512i q[4];
-        for (int k = 0; k < 4; ++k) {
-            __m512 v = _mm512_loadu_ps(s + 4 * i + 16 * k);
-            v = _mm512_permute_ps(v, _MM_SHUFFLE(3, 0, 1, 2)); // R G B A → B G R A
-            v = _mm512_min_ps(_mm512_max_ps(v, zero), one); // NaN → 0, as in the SSE2 path
-            v = _mm512_min_ps(v, _mm512_permute_ps(v, _MM_SHUFFLE(3, 3, 3, 3)));
-            __m512 scaled = _mm512_mul_ps(v, k255);
-            asm("" : "+v"(scaled)); // not fused with the addition, as in floatsToBgraV3
-            q[k] = _mm512_cvttps_epi32(_mm512_add_ps(scaled, half));
-        }
-        const __m512i b = _mm512_packus_epi16(_mm512_packs_epi32(q[0], q[1]), _mm512_packs_epi32(q[2], q[3]));
-        _mm512_storeu_si512(o + 4 * i, _mm512_permutexvar_epi32(unshuffle, b));
-    }
-    return i;
-}
 #endif
 
 // n pixels of premultiplied BGRA bytes to four planes of floats, r, g, b and a (each exactly byte /
@@ -155,10 +105,8 @@ inline void bgraToPlanes(const std::uint8_t* s, float* r, float* g, float* b, fl
 {
     int i = 0;
 #if defined(__x86_64__)
-    if (hasX86_64V4())
-        i = bgraToPlanesV4(s, r, g, b, a, n);
     if (hasX86_64V3())
-        i += bgraToPlanesV3(s + 4 * i, r + i, g + i, b + i, a + i, n - i);
+        i = bgraToPlanesV3(s, r, g, b, a, n);
 #endif
     for (; i < n; ++i) {
         const std::uint8_t* p = s + std::ptrdiff_t(i) * 4;
@@ -211,10 +159,8 @@ inline void floatsToBgra(const float* s, std::uint8_t* o, int n)
 {
     int i = 0;
 #if defined(__x86_64__)
-    if (hasX86_64V4())
-        i = floatsToBgraV4(s, o, n);
     if (hasX86_64V3())
-        i += floatsToBgraV3(s + 4 * i, o + 4 * i, n - i);
+        i = floatsToBgraV3(s, o, n);
     s += 4 * i;
     o += 4 * i;
 #endif

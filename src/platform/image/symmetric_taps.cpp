@@ -9,12 +9,10 @@
 namespace tx {
 
 namespace {
-// Two vectors of floats at a time (sixteen in the plain and AVX2 builds, thirty-two in the AVX-512
-// one), every tap added before they are stored (two instructions each where the processor has only
-// 128-bit vectors). The vector types are named outside the template, which would drop a vector
-// size that depends on its parameter.
+// Two vectors of eight floats at a time, every tap added before they are stored (two instructions
+// each where the processor has only 128-bit vectors). The vector type is named outside the
+// template, which would drop a vector size that depends on its parameter.
 using Lanes = float __attribute__((vector_size(32)));
-using WideLanes = float __attribute__((vector_size(64)));
 
 template <class V>
 [[gnu::always_inline]] inline void symmetricTapsLanes(
@@ -116,40 +114,21 @@ template <class V>
     symmetricTapsPairLanes<Lanes>(src, w, r, out0, out1, n);
 }
 
-[[gnu::always_inline]] inline void symmetricTapsPairWideBody(
-    const float* const* src, const float* w, int r, float* out0, float* out1, int n)
-{
-    symmetricTapsPairLanes<WideLanes>(src, w, r, out0, out1, n);
-}
-
 [[gnu::always_inline]] inline void symmetricTapsBody(
     const float* const* src, const float* w, int r, float* out, int n)
 {
     symmetricTapsLanes<Lanes>(src, w, r, out, n);
 }
 
-[[gnu::always_inline]] inline void symmetricTapsWideBody(
-    const float* const* src, const float* w, int r, float* out, int n)
-{
-    symmetricTapsLanes<WideLanes>(src, w, r, out, n);
-}
 } // namespace
 
 void symmetricTaps(const float* const* src, const std::vector<float>& w, float* out, int n)
 {
-#if defined(__x86_64__)
-    if (hasX86_64V4())
-        return onX86_64V4<symmetricTapsWideBody>(src, w.data(), int(w.size()) - 1, out, n);
-#endif
     picked<symmetricTapsBody>(src, w.data(), int(w.size()) - 1, out, n);
 }
 
 void symmetricTapsPair(const float* const* src, const std::vector<float>& w, float* out0, float* out1, int n)
 {
-#if defined(__x86_64__)
-    if (hasX86_64V4())
-        return onX86_64V4<symmetricTapsPairWideBody>(src, w.data(), int(w.size()) - 1, out0, out1, n);
-#endif
     picked<symmetricTapsPairBody>(src, w.data(), int(w.size()) - 1, out0, out1, n);
 }
 

@@ -18,15 +18,12 @@
 namespace tx {
 
 namespace {
-// The vectors of one width, named outside the templates (GCC drops a vector_size that depends on a
-// template parameter): sixteen words (AVX2) or thirty-two (AVX-512), and their halves widened.
+// The vectors, named outside the templates (GCC drops a vector_size that depends on a template
+// parameter): sixteen words, and their halves widened.
 using Words16 = std::uint16_t __attribute__((vector_size(32)));
 using HalfWords16 = std::uint16_t __attribute__((vector_size(16)));
 using WholeInts8 = std::int32_t __attribute__((vector_size(32)));
 using WholeFloats8 = float __attribute__((vector_size(32)));
-using Words32 = std::uint16_t __attribute__((vector_size(64)));
-using WholeInts16 = std::int32_t __attribute__((vector_size(64)));
-using WholeFloats16 = float __attribute__((vector_size(64)));
 using PixelWords = std::uint16_t __attribute__((vector_size(8)));
 
 struct NarrowWords {
@@ -34,13 +31,6 @@ struct NarrowWords {
     using Ints = WholeInts8;
     using Floats = WholeFloats8;
     static constexpr int kLanes = 16;
-};
-
-struct WideWords {
-    using Words = Words32;
-    using Ints = WholeInts16;
-    using Floats = WholeFloats16;
-    static constexpr int kLanes = 32;
 };
 
 // The longest reach whose runs (2 reach + 1 pixels of 255) fit a word.
@@ -188,18 +178,8 @@ template <class W>
     wholeRowLanes<NarrowWords>(base, r, out, n);
 }
 
-[[gnu::always_inline]] inline void wholeRowWideBody(
-    const std::uint16_t* base, const WholeRuns& r, float* out, int n)
-{
-    wholeRowLanes<WideWords>(base, r, out, n);
-}
-
 void wholeRow(const std::uint16_t* base, const WholeRuns& r, float* out, int n)
 {
-#if defined(__x86_64__)
-    if (hasX86_64V4())
-        return onX86_64V4<wholeRowWideBody>(base, r, out, n);
-#endif
     picked<wholeRowBody>(base, r, out, n);
 }
 

@@ -163,8 +163,8 @@ private:
 };
 
 // Computes pass k of rows, scaling each source row across once while the two last ones are reused
-// (a row's two source rows are mostly the next row's too); with AVX2 or AVX-512, straight from the
-// source rows instead (computeV3, computeV4). One per task. Its rows are the thread's own, kept
+// (a row's two source rows are mostly the next row's too); with AVX2, straight from the source
+// rows instead (computeV3, computeRowsV3). One per task. Its rows are the thread's own, kept
 // from frame to frame: a sweep runs no parallelFor, so no other sweep starts on its thread while it
 // lives.
 class Sweep {
@@ -186,10 +186,6 @@ public:
         const auto K = std::size_t(k), J = std::size_t(j);
         const float t = plan_.rowT[K][J];
 #if defined(__x86_64__)
-        if (hasX86_64V4()) {
-            computeV4(k, j);
-            return;
-        }
         if (hasX86_64V3()) {
             computeV3(k, j);
             return;
@@ -198,7 +194,7 @@ public:
         const float* top = across(k, plan_.rowA[K][J]);
         // A weight of 0 reads only the first row (the second may lie in a row not yet made).
         const float* bottom = t > 0 ? across(k, plan_.rowB[K][J]) : top;
-        pickedWide<zoomrows::mixBody>(rows_.row(k - 1, j), top, bottom, t, rows_.row(k, j), plan_.w * 4);
+        picked<zoomrows::mixBody>(rows_.row(k - 1, j), top, bottom, t, rows_.row(k, j), plan_.w * 4);
     }
 
     // Pass k of n (1 … 4) neighbouring rows (in either order), each as compute makes it; each
@@ -207,7 +203,7 @@ public:
     void computeRows(int k, const int* rows, int n)
     {
 #if defined(__x86_64__)
-        if (!hasX86_64V4() && hasX86_64V3()) {
+        if (hasX86_64V3()) {
             if (n == 4 && computeRowsV3(k, rows, 4))
                 return;
             if (n >= 2) {
@@ -269,31 +265,6 @@ private:
         return true;
     }
 
-    // compute with AVX-512, straight from the source rows (see passRowV4); the slots stay unused.
-    void computeV4(int k, int j)
-    {
-        const auto K = std::size_t(k), J = std::size_t(j);
-        const float t = plan_.rowT[K][J];
-        const float* own = rows_.row(k - 1, j);
-        float* out = rows_.row(k, j);
-        const float* top = rows_.row(k - 1, plan_.rowA[K][J]);
-        const float* bottom = t > 0 ? rows_.row(k - 1, plan_.rowB[K][J]) : top;
-        const std::vector<std::ptrdiff_t>&a = plan_.colA[K], &b = plan_.colB[K];
-        const std::vector<float>& w = plan_.colT[K];
-        const int four = plan_.paired[K] / 4 * 4;
-        zoomrows::passRowV4(top, bottom, a.data(), w.data(), t, own, out, four, std::ptrdiff_t(plan_.w) * 4);
-        // The rest pixel by pixel, the columns held at the right edge among them.
-        for (int i = four; i < plan_.w; ++i) {
-            const auto I = std::size_t(i);
-            const std::ptrdiff_t f = std::ptrdiff_t(i) * 4;
-            const Pixel4 x = splatPixel(w[I]);
-            const Pixel4 p = loadPixel(top + a[I]), q = loadPixel(bottom + a[I]);
-            const Pixel4 up = p + (loadPixel(top + b[I]) - p) * x;
-            const Pixel4 down = q + (loadPixel(bottom + b[I]) - q) * x;
-            storePixel(out + f, (loadPixel(own + f) + (up + (down - up) * splatPixel(t))) * splatPixel(0.5f));
-        }
-    }
-
     // compute with AVX2, straight from the source rows (see passRowV3); the slots stay unused.
     void computeV3(int k, int j)
     {
@@ -329,14 +300,7 @@ private:
         const auto K = std::size_t(k);
         const float* src = rows_.row(k - 1, j);
         const int paired = plan_.paired[K];
-#if defined(__x86_64__)
-        if (hasX86_64V4())
-            zoomrows::acrossV4(src, plan_.colA[K].data(), plan_.colT[K].data(), s.px.data(), paired,
-                std::ptrdiff_t(plan_.w) * 4);
-        else
-#endif
-            picked<zoomrows::acrossBody>(
-                src, plan_.colA[K].data(), plan_.colT[K].data(), s.px.data(), paired);
+        picked<zoomrows::acrossBody>(src, plan_.colA[K].data(), plan_.colT[K].data(), s.px.data(), paired);
         for (int i = paired; i < plan_.w; ++i) {
             const auto I = std::size_t(i);
             const Pixel4 p = loadPixel(src + plan_.colA[K][I]);
@@ -415,7 +379,7 @@ Tap upTap(int v, int lo, int hi)
     return {q - lo, std::min(q + 1, hi - 1) - lo, float(u - q)};
 }
 
-// The two half-size rows mixed by t (n floats). Built for AVX2 and AVX-512 too.
+// The two half-size rows mixed by t (n floats). Built for AVX2 too.
 [[gnu::always_inline]] inline void upMixBody(
     const float* top, const float* bottom, float t, float* mixed, int n)
 {
@@ -452,13 +416,11 @@ void upsample(const TileView& in, const TileView& out)
     mixed.resize(std::size_t(span));
     for (int j = r.y; j < r.maxY(); ++j) {
         const Tap row = upTap(j, h.y, h.maxY());
-        pickedWide<upMixBody>(in.row(h.y + row.a) + std::ptrdiff_t(first) * 4,
+        picked<upMixBody>(in.row(h.y + row.a) + std::ptrdiff_t(first) * 4,
             in.row(h.y + row.b) + std::ptrdiff_t(first) * 4, row.t, mixed.data(), span);
         float* o = out.row(j);
 #if defined(__x86_64__)
-        if (hasX86_64V4())
-            zoomrows::acrossV4(mixed.data(), colA.data(), colT.data(), o, paired, span);
-        else if (hasX86_64V3())
+        if (hasX86_64V3())
             zoomrows::acrossV3(mixed.data(), colA.data(), colT.data(), o, paired);
         else
 #endif

@@ -7,10 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace tx {
 
 namespace {
@@ -43,28 +39,6 @@ constexpr int kBands = 16;
             dst[i * 4 + c] = (a[i * 8 + c] + a[i * 8 + 4 + c] + b[i * 8 + c] + b[i * 8 + 4 + c]) * 0.25f;
 }
 
-#if defined(__x86_64__)
-// downRowBody four pixels at a time, for processors with AVX-512: the left and right pixels of four
-// pairs in each row picked apart by permutes, then summed in the same order.
-[[gnu::target("arch=x86-64-v4")]] void downRowV4(const float* a, const float* b, float* dst, int n)
-{
-    const __m512i even = _mm512_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27);
-    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(4));
-    const __m512 quarter = _mm512_set1_ps(0.25f);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m512 a0 = _mm512_loadu_ps(a + i * 8), a1 = _mm512_loadu_ps(a + i * 8 + 16);
-        const __m512 b0 = _mm512_loadu_ps(b + i * 8), b1 = _mm512_loadu_ps(b + i * 8 + 16);
-        const __m512 sum = _mm512_add_ps(_mm512_add_ps(_mm512_add_ps(_mm512_permutex2var_ps(a0, even, a1),
-                                                           _mm512_permutex2var_ps(a0, odd, a1)),
-                                             _mm512_permutex2var_ps(b0, even, b1)),
-            _mm512_permutex2var_ps(b0, odd, b1));
-        _mm512_storeu_ps(dst + i * 4, _mm512_mul_ps(sum, quarter));
-    }
-    downRowBody(a + i * 8, b + i * 8, dst + i * 4, n - i);
-}
-#endif
-
 // Rows j0 … j1 − 1 of out over columns [x0, x1), each pixel the mean of its 2 × 2 block of the
 // region r, the block held to r; `in` holds every pixel those blocks read (all of r, or a tile).
 void downsampleRows(
@@ -94,12 +68,7 @@ void downsampleRows(
         if (hi > lo) {
             const std::ptrdiff_t p0 = std::ptrdiff_t(2 * lo - in.rect.x) * 4;
             float* o = dst + std::ptrdiff_t(lo - out.rect.x) * 4;
-#if defined(__x86_64__)
-            if (hasX86_64V4())
-                downRowV4(a + p0, b + p0, o, hi - lo);
-            else
-#endif
-                picked<downRowBody>(a + p0, b + p0, o, hi - lo);
+            picked<downRowBody>(a + p0, b + p0, o, hi - lo);
         }
         for (int i = std::max(hi, lo); i < x1; ++i)
             one(i);

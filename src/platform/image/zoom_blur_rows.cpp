@@ -9,49 +9,6 @@ namespace tx::zoomrows {
 #if defined(__x86_64__)
 namespace {
 
-// Four pixels of a row scaled across as acrossBody scales them (a and t from the first), for
-// processors with AVX-512, given the weights spread over the channels: where the four read four
-// neighbours in a row (`near`: most groups, as a pass's scale lies close to 1) two plain loads hold
-// each pixel and the next; otherwise the four pixels a scale of at most 1 reads lie within five
-// pixels of the first, so two loads of four pixels hold them and two permutes pick each pixel's pair
-// out of them (`fits`: where that window ends inside the row); else pixel by pixel.
-[[gnu::target("arch=x86-64-v4"), gnu::always_inline]] inline __m512 scaledFour(
-    const float* row, const std::ptrdiff_t* a, const float* t, __m512 w, bool near, bool fits)
-{
-    const std::ptrdiff_t b = a[0];
-    if (near) {
-        const __m512 p = _mm512_loadu_ps(row + b);
-        return _mm512_fmadd_ps(_mm512_sub_ps(_mm512_loadu_ps(row + b + 4), p), w, p);
-    }
-    if (fits) {
-        const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-        const __m512i channel = _mm512_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
-        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-        const __m128i d = _mm256_cvtepi64_epi32(_mm256_sub_epi64(at, _mm256_set1_epi64x(b)));
-        const __m512i left
-            = _mm512_add_epi32(_mm512_permutexvar_epi32(spread, _mm512_castsi128_si512(d)), channel);
-        const __m512 lo = _mm512_loadu_ps(row + b), hi = _mm512_loadu_ps(row + b + 16);
-        const __m512 p = _mm512_permutex2var_ps(lo, left, hi);
-        const __m512 q = _mm512_permutex2var_ps(lo, _mm512_add_epi32(left, _mm512_set1_epi32(4)), hi);
-        return _mm512_fmadd_ps(_mm512_sub_ps(q, p), w, p);
-    }
-    alignas(64) float o[16];
-    acrossBody(row, a, t, o, 4);
-    return _mm512_load_ps(o);
-}
-
-// Where a group of four pixels from a reads: four neighbours in a row, or within the two loads of
-// scaledFour, in a row of rowFloats floats.
-struct GroupReach {
-    bool near, fits;
-};
-[[gnu::target("arch=x86-64-v4"), gnu::always_inline]] inline GroupReach groupReach(
-    const std::ptrdiff_t* a, std::ptrdiff_t rowFloats)
-{
-    const std::ptrdiff_t b = a[0], span = a[3] - b;
-    return {span == 12 && b + 20 <= rowFloats, std::size_t(span) <= 12 && b + 32 <= rowFloats};
-}
-
 // Two pixels of each of n rows scaled across as acrossBody scales them (a and t from the first), for
 // processors with AVX2, given their weights spread over the channels, into h: where the two read
 // neighbours (most pairs, as a pass's scale lies close to 1) one load holds each side, else each
@@ -150,41 +107,6 @@ template <int N, bool Shared, bool Stream>
 }
 
 } // namespace
-
-[[gnu::target("arch=x86-64-v4")]] void acrossV4(
-    const float* row, const std::ptrdiff_t* a, const float* t, float* o, int n, std::ptrdiff_t rowFloats)
-{
-    const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const GroupReach g = groupReach(a + i, rowFloats);
-        const __m512 w = _mm512_permutexvar_ps(spread, _mm512_castps128_ps512(_mm_loadu_ps(t + i)));
-        _mm512_storeu_ps(o + std::ptrdiff_t(i) * 4, scaledFour(row, a + i, t + i, w, g.near, g.fits));
-    }
-    acrossBody(row, a + i, t + i, o + std::ptrdiff_t(i) * 4, n - i);
-}
-
-// Stores nothing but the result: loads and stores, not the arithmetic, bound a pass, so scaling a
-// source row again for the next row costs less than storing the scaled row and reading it back.
-[[gnu::target("arch=x86-64-v4")]] void passRowV4(const float* top, const float* bottom,
-    const std::ptrdiff_t* a, const float* t, float tRow, const float* own, float* out, int n,
-    std::ptrdiff_t rowFloats)
-{
-    const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-    const __m512 rowWeight = _mm512_set1_ps(tRow), half = _mm512_set1_ps(0.5f);
-    const bool both = tRow > 0;
-    for (int i = 0; i < n; i += 4) {
-        const GroupReach g = groupReach(a + i, rowFloats);
-        const __m512 w = _mm512_permutexvar_ps(spread, _mm512_castps128_ps512(_mm_loadu_ps(t + i)));
-        const __m512 up = scaledFour(top, a + i, t + i, w, g.near, g.fits);
-        const __m512 mixed = both
-            ? _mm512_fmadd_ps(
-                _mm512_sub_ps(scaledFour(bottom, a + i, t + i, w, g.near, g.fits), up), rowWeight, up)
-            : up;
-        const std::ptrdiff_t f = std::ptrdiff_t(i) * 4;
-        _mm512_storeu_ps(out + f, _mm512_mul_ps(_mm512_add_ps(_mm512_loadu_ps(own + f), mixed), half));
-    }
-}
 
 [[gnu::target("arch=x86-64-v3")]] void passRowV3(const float* top, const float* bottom,
     const std::ptrdiff_t* a, const std::ptrdiff_t* b, const float* t, float tRow, const float* own,

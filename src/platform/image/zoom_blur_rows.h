@@ -1,5 +1,5 @@
 // Inside the image layer: the zoom blur's rows. A source row of a pass scaled across, and rows of a
-// pass made straight from their source rows, plainly and for processors with AVX2 or AVX-512.
+// pass made straight from their source rows, plainly and for processors with AVX2.
 #pragma once
 
 #include "platform/image/pixel4.h"
@@ -21,7 +21,7 @@ namespace tx::zoomrows {
 }
 
 // One row of a pass: the mean of the row itself and its scaled copy, mixed from the two scaled
-// source rows around it by t (n floats). Built for AVX2 and AVX-512 too.
+// source rows around it by t (n floats). Built for AVX2 too.
 [[gnu::always_inline]] inline void mixBody(
     const float* own, const float* top, const float* bottom, float t, float* out, int n)
 {
@@ -30,22 +30,11 @@ namespace tx::zoomrows {
 }
 
 #if defined(__x86_64__)
-// A row scaled across four pixels at a time, for processors with AVX-512 (n pixels, the rest pixel
-// by pixel).
-[[gnu::target("arch=x86-64-v4")]] void acrossV4(
-    const float* row, const std::ptrdiff_t* a, const float* t, float* o, int n, std::ptrdiff_t rowFloats);
-
-// One row of a pass straight from its two source rows, for processors with AVX-512: each group of
-// four pixels scaled across from both rows, mixed by the row weight tRow (from the top row alone
-// where tRow is 0: the bottom one may not be made yet) and meaned with `own` into `out`, the
-// arithmetic of acrossBody and mixBody. n pixels, a multiple of four.
-[[gnu::target("arch=x86-64-v4")]] void passRowV4(const float* top, const float* bottom,
-    const std::ptrdiff_t* a, const float* t, float tRow, const float* own, float* out, int n,
-    std::ptrdiff_t rowFloats);
-
-// One row of a pass straight from its two source rows, for processors with AVX2: passRowV4 two
-// pixels at a time, the pixels from `paired` on (those held at the right edge among them, whose
-// offsets b are not a + 4) one at a time with the same steps. w pixels.
+// One row of a pass straight from its two source rows, for processors with AVX2: each pair of
+// pixels scaled across from both rows, mixed by the row weight tRow (from the top row alone where
+// tRow is 0: the bottom one may not be made yet) and meaned with `own` into `out`, the arithmetic
+// of acrossBody and mixBody; the pixels from `paired` on (those held at the right edge among them,
+// whose offsets b are not a + 4) one at a time with the same steps. w pixels.
 [[gnu::target("arch=x86-64-v3")]] void passRowV3(const float* top, const float* bottom,
     const std::ptrdiff_t* a, const std::ptrdiff_t* b, const float* t, float tRow, const float* own,
     float* out, int paired, int w);
