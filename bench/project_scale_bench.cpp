@@ -1,10 +1,13 @@
-// Large projects: opening, saving and the preview build of projects of 1,000 and 5,000 clips (saving
-// also of 10,000, where it must stay linear), and the preview build after a one-clip edit. "Older"
-// projects were written before a video clip's sound was split from its picture: opening one moves
-// every such clip's sound onto a linked clip of an audio track. The projects are written by our own
-// writer; all clips share three tiny generated media files. Every figure is main-thread (or
-// build-thread) CPU work; run pinned, e.g.
-//   taskset -c 2 build/bench/tx_project_scale_bench --benchmark_repetitions=3
+// Large projects: opening and saving projects of 1,000, 5,000 and 10,000 clips (where both must stay
+// linear), and the preview build and a one-clip edit at 1,000 and 5,000. "Older" projects were
+// written before a video clip's sound was split from its picture: opening one moves every such
+// clip's sound onto a linked clip of an audio track. The projects are written by our own writer;
+// all clips share three tiny generated media files. Opening and saving read and write the file off
+// the main thread: their figures are whole, from the call until the document (or the outcome of
+// the save) is in place on the main thread, the background work included, as the process's
+// processor time and as wall time. The edit and the build are main-thread (or build-thread) work.
+// Run pinned, e.g.
+//   taskset -c 2,3 build/bench/tx_project_scale_bench --benchmark_repetitions=3
 #include "bench_main.h"
 #include "bench_support.h"
 #include "editor/editor_model.h"
@@ -15,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -139,6 +143,37 @@ Project scaleProject(int n, bool older)
     return p;
 }
 
+// Runs the event loop until the model has put the document it is opening in place (or refused it):
+// the file is read on a background job whose result comes back through the main thread's loop.
+void waitForOpen(EditorModel& model)
+{
+    bool opened = false;
+    QEventLoop loop;
+    model.whenOpened([&] {
+        opened = true;
+        loop.quit();
+    });
+    if (!opened)
+        loop.exec();
+}
+
+// The clips of the document the model holds, on every track.
+double clipsHeld(const EditorModel& model)
+{
+    qsizetype n = 0;
+    for (const Track& t : model.project().tracks)
+        n += t.clips.size();
+    return double(n);
+}
+
+// Opens the file and waits for it; false when it could not be opened.
+bool openAndWait(EditorModel& model, const QUrl& file)
+{
+    model.open(file);
+    waitForOpen(model);
+    return model.fileURL() == file && !model.status().startsWith(QStringLiteral("That project"));
+}
+
 // A model with no preview, no session and a live project of its own; the "older" project file
 // written next to the newer one in a folder of its own.
 struct Fixture {
@@ -171,30 +206,39 @@ void BM_Open(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        f.model->open(f.file);
-        state.PauseTiming();
-        if (f.model->status().startsWith(QStringLiteral("That project")))
+        if (!openAndWait(*f.model, f.file)) {
             state.SkipWithError("the project didn't open");
+            break;
+        }
+        state.PauseTiming();
         f.model->setDirty(false); // the next open asks nothing
         state.ResumeTiming();
     }
     state.counters["clips"] = double(state.range(0));
+    state.counters["clips_held"] = clipsHeld(*f.model);
     state.counters["undo_steps"] = double(f.model->undoStack().size());
 }
 BENCHMARK(BM_Open)
-    ->ArgsProduct({{1000, 5000}, {0, 1}})
+    ->ArgsProduct({{1000, 5000, 10000}, {0, 1}})
     ->ArgNames({"clips", "older"})
     ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_Save(benchmark::State& state)
 {
     Fixture f(int(state.range(0)), false);
-    f.model->open(f.file);
+    if (!f.ok || !openAndWait(*f.model, f.file)) {
+        state.SkipWithError("the project didn't open");
+        return;
+    }
     for (auto _ : state)
-        if (!f.model->saveAndWait(false))
+        if (!f.model->saveAndWait(false)) {
             state.SkipWithError("the project wasn't saved");
+            break;
+        }
     state.counters["clips"] = double(state.range(0));
+    state.counters["clips_held"] = clipsHeld(*f.model);
     state.counters["file_MB"] = double(QFileInfo(f.file.toLocalFile()).size()) / 1e6;
 }
 BENCHMARK(BM_Save)
@@ -203,14 +247,18 @@ BENCHMARK(BM_Save)
     ->Arg(10000)
     ->ArgName("clips")
     ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // One edit on the main thread: a clip nudged back and forth, with everything the model does after
 // an edit (undo step, the renderer's copy, the timing signature and the snapping targets).
 void BM_Edit(benchmark::State& state)
 {
     Fixture f(int(state.range(0)), false);
-    f.model->open(f.file);
+    if (!f.ok || !openAndWait(*f.model, f.file)) {
+        state.SkipWithError("the project didn't open");
+        return;
+    }
     f.model->setSnapping(false);
     const QUuid id = f.model->project().tracks[2].clips[f.model->project().tracks[2].clips.size() / 2].id;
     const double start = f.model->clip(id)->start;
