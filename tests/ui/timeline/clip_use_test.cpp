@@ -25,6 +25,8 @@ protected:
         makeReady();
         Project p = sample(); // "A" 0..5 and "B" 5..8 on track 2
         p.tracks[2].clips.append(makeClip("C", 10, 2));
+        // Off screen to the right, so the timeline reaches past the playhead's place at 20 s.
+        p.tracks[0].clips.append(makeClip("Far", 30, 2));
         (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
         model->setSnapping(false);
         model->viewport().setPps(80);

@@ -136,6 +136,7 @@ TEST_F(RulerMenuTest, RemovesTheFirstMarkerNearThePlayheadAndDisablesWithoutMark
     EXPECT_FALSE(findItem(menu, "Clear All Markers")->enabled);
 
     Project p = model->project();
+    p.tracks[2].clips = {makeClip("bed", 0, 10)}; // a timeline the playhead can stand in
     const Marker first {QUuid::createUuid(), 3.02, "first"};
     const Marker second {QUuid::createUuid(), 2.99, "second"};
     const Marker far {QUuid::createUuid(), 3.2, "far"};
