@@ -201,29 +201,31 @@ public:
     }
 
     // The n pixels from working-space (x, y) on, read from a row of working values…
-    template <class Out> void run(const float* in, Out* out, int n, int x, int y) const
+    template <class Out> bool run(const float* in, Out* out, int n, int x, int y) const
     {
         const auto split = [in](ColourPlanes& p, int x0, int m) {
             splitIntoPlanesPicked(in + std::ptrdiff_t(x0) * 4, p, m);
         };
-        runBlocks(split, out, n, x, y);
+        return runBlocks(split, out, n, x, y);
     }
     // …or straight from a picture's BGRA bytes, one pass into the planes with the same values;
-    // written as working values or as the 8-bit BGRA a render ends in.
-    template <class Out> void runBytes(const std::uint8_t* in, Out* out, int n, int x, int y) const
+    // written as working values or as the 8-bit BGRA a render ends in. Written as bytes, whether
+    // every alpha written was exactly 1 before its conversion.
+    template <class Out> bool runBytes(const std::uint8_t* in, Out* out, int n, int x, int y) const
     {
         const auto convert = [in](ColourPlanes& p, int x0, int m) {
             bgraToPlanes(in + std::ptrdiff_t(x0) * 4, p.c[0], p.c[1], p.c[2], p.c[3], m);
         };
-        runBlocks(convert, out, n, x, y);
+        return runBlocks(convert, out, n, x, y);
     }
 
 private:
     // read(p, x0, m) fills p with the m pixels from x + x0 on.
-    template <class Read, class Out> void runBlocks(const Read& read, Out* out, int n, int x, int y) const
+    template <class Read, class Out> bool runBlocks(const Read& read, Out* out, int n, int x, int y) const
     {
         const ColourTable* t = table();
         ColourPlanes p;
+        int notOne = 0;
         for (int x0 = 0; x0 < n; x0 += kColourBlock) {
             const int m = std::min(kColourBlock, n - x0);
             read(p, x0, m);
@@ -231,11 +233,15 @@ private:
                 t->apply(p, m);
             else
                 runStages(stages_, p, m, x + x0, y);
-            if constexpr (std::is_same_v<Out, float>)
+            if constexpr (std::is_same_v<Out, float>) {
                 joinFromPlanesPicked(p, out + std::ptrdiff_t(x0) * 4, m);
-            else
+            } else {
+                for (int j = 0; j < m; ++j)
+                    notOne |= p.c[3][j] != 1.0f;
                 planesToBgra(p, out + std::ptrdiff_t(x0) * 4, m);
+            }
         }
+        return notOne == 0;
     }
 
     ColourStages stages_;
@@ -376,9 +382,10 @@ std::optional<ColourChainToBytes> colourChainToBytes(const ImageNode& picture)
     // The plan outlives the functions: they hold it.
     std::shared_ptr<const ColourChainPlan> plan = chain->sharedPlan();
     return ColourChainToBytes {chain->inputs()[0],
-        [plan](const float* in, std::uint8_t* out, int n, int x, int y) { plan->run(in, out, n, x, y); },
+        [plan](
+            const float* in, std::uint8_t* out, int n, int x, int y) { return plan->run(in, out, n, x, y); },
         [plan](const std::uint8_t* in, std::uint8_t* out, int n, int x, int y) {
-            plan->runBytes(in, out, n, x, y);
+            return plan->runBytes(in, out, n, x, y);
         }};
 }
 

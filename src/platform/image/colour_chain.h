@@ -73,12 +73,13 @@ inline constexpr std::size_t kColourTableStages = 8;
 
 // A colour chain drawn straight into 8-bit BGRA, for the end of a render: the chain's input, and
 // the chain over n pixels of a row from working-space (x, y) on, from the input's working values
-// or from an opaque picture's bytes, written as ImageRenderer writes the chain's values (the same
-// bytes), with no row of working values between the stages and the bytes.
+// or from a picture's bytes, written as ImageRenderer writes the chain's values (the same bytes),
+// with no row of working values between the stages and the bytes. Each says whether every alpha it
+// wrote was exactly 1 (such a pixel laid over anything shows as it is).
 struct ColourChainToBytes {
     std::shared_ptr<const ImageNode> input;
-    std::function<void(const float* in, std::uint8_t* out, int n, int x, int y)> fromValues;
-    std::function<void(const std::uint8_t* in, std::uint8_t* out, int n, int x, int y)> fromBytes;
+    std::function<bool(const float* in, std::uint8_t* out, int n, int x, int y)> fromValues;
+    std::function<bool(const std::uint8_t* in, std::uint8_t* out, int n, int x, int y)> fromBytes;
 };
 // Nothing when the picture is no colour chain.
 std::optional<ColourChainToBytes> colourChainToBytes(const ImageNode& picture);

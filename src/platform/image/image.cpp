@@ -225,6 +225,11 @@ AffineTransform orientation(int o, double w, double h)
 }
 } // namespace
 
+bool isSourceOverNode(const ImageNode& node)
+{
+    return dynamic_cast<const SourceOverNode*>(&node) != nullptr;
+}
+
 Image Image::color(const ImageColor& c)
 {
     return Image(makeColorNode(c));

@@ -22,6 +22,9 @@ NodePtr makeMaterializedNode(NodePtr input);
 std::optional<std::pair<NodePtr, AffineTransform>> transformParts(const ImageNode& node);
 // Whether node was made by makeCropNode (its extent is then its crop rectangle).
 bool isCropNode(const ImageNode& node);
+// Whether node is a source-over composite (Image::compositedOver): its inputs are the layer on top,
+// then the picture below.
+bool isSourceOverNode(const ImageNode& node);
 // The pixels whose edges a node made by makeClampNode repeats without end; nullopt for any other
 // node. Whatever such a node shows over a rectangle comes from nearestPart(rectangle, pixels).
 std::optional<PixelRect> clampedPixels(const ImageNode& node);

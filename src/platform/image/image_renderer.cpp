@@ -4,6 +4,7 @@
 #include "platform/image/colour_chain.h"
 #include "platform/image/cpu_pick.h"
 #include "platform/image/float_buffer_pool.h"
+#include "platform/image/image_nodes.h"
 #include "platform/image/pixel_convert.h"
 #include "platform/image/render_job.h"
 #include "platform/image/work_pool.h"
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -25,34 +27,10 @@ namespace {
 // Rows of a picture's bytes taken a band at a time by the work pool's threads.
 constexpr int kChainBandRows = 16;
 
-// Every pixel of rect computed tile by tile on the work pool. A colour chain at the top (a look over
-// a clip) draws its blocks straight into the bytes, from its input's tiles or, over a decoded
-// picture, from the picture's bytes a band of rows at a time.
-void renderTiles(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const PixelRect& rect,
+// Every pixel of rect computed tile by tile on the work pool.
+void renderNodeTiles(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const PixelRect& rect,
     std::uint8_t* bgra, int bytesPerRow)
 {
-    const auto out = [&](int x, int y) {
-        return bgra + std::ptrdiff_t(rect.maxY() - 1 - y) * bytesPerRow + std::ptrdiff_t(x - rect.x) * 4;
-    };
-    if (const std::optional<ColourChainToBytes> chain
-        = node.bounds().contains(rect) ? colourChainToBytes(node) : std::nullopt) {
-        if (const auto* picture = dynamic_cast<const BgraNode*>(chain->input.get());
-            picture && picture->bounds().contains(rect)) {
-            pool.parallelFor((rect.height + kChainBandRows - 1) / kChainBandRows, [&](int band) {
-                const int y0 = rect.y + band * kChainBandRows,
-                          y1 = std::min(y0 + kChainBandRows, rect.maxY());
-                for (int y = y0; y < y1; ++y)
-                    chain->fromBytes(picture->pixelAt(rect.x, y), out(rect.x, y), rect.width, rect.x, y);
-            });
-            return;
-        }
-        RenderJob job(pool, buffers);
-        job.run(*chain->input, rect, [&](const TileView& t) {
-            for (int y = t.rect.y; y < t.rect.maxY(); ++y)
-                chain->fromValues(t.row(y), out(t.rect.x, y), t.rect.width, t.rect.x, y);
-        });
-        return;
-    }
     RenderJob job(pool, buffers);
     job.run(node, rect, [&](const TileView& t) {
         for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
@@ -61,6 +39,63 @@ void renderTiles(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node
             floatsToBgra(t.row(y), o, t.rect.width);
         }
     });
+}
+
+// The same, where a colour chain at the top (a look over a clip), or laid over a picture below
+// it, covers rect: the chain draws its blocks straight into the bytes, from its input's tiles or,
+// over a decoded picture, from the picture's bytes a band of rows at a time. Over a picture below,
+// a pixel of alpha exactly 1 shows as the chain makes it; a band or tile where the chain leaves any
+// other alpha is drawn again whole, composite and all. False when no chain covers rect.
+bool renderChainBytes(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const PixelRect& rect,
+    std::uint8_t* bgra, int bytesPerRow)
+{
+    const bool over = isSourceOverNode(node);
+    const ImageNode& top = over ? *node.inputs()[0] : node;
+    if (!top.bounds().contains(rect))
+        return false;
+    const std::optional<ColourChainToBytes> chain = colourChainToBytes(top);
+    if (!chain)
+        return false;
+    const auto out = [&](int x, int y) {
+        return bgra + std::ptrdiff_t(rect.maxY() - 1 - y) * bytesPerRow + std::ptrdiff_t(x - rect.x) * 4;
+    };
+    std::mutex lock;
+    std::vector<PixelRect> again; // drawn again through the composite
+    const auto redraw = [&](const PixelRect& r) {
+        const std::lock_guard guard(lock);
+        again.push_back(r);
+    };
+    if (const auto* picture = dynamic_cast<const BgraNode*>(chain->input.get());
+        picture && picture->bounds().contains(rect)) {
+        pool.parallelFor((rect.height + kChainBandRows - 1) / kChainBandRows, [&](int band) {
+            const int y0 = rect.y + band * kChainBandRows, y1 = std::min(y0 + kChainBandRows, rect.maxY());
+            bool opaque = true;
+            for (int y = y0; y < y1; ++y)
+                opaque
+                    &= chain->fromBytes(picture->pixelAt(rect.x, y), out(rect.x, y), rect.width, rect.x, y);
+            if (over && !opaque)
+                redraw({rect.x, y0, rect.width, y1 - y0});
+        });
+    } else {
+        RenderJob job(pool, buffers);
+        job.run(*chain->input, rect, [&](const TileView& t) {
+            bool opaque = true;
+            for (int y = t.rect.y; y < t.rect.maxY(); ++y)
+                opaque &= chain->fromValues(t.row(y), out(t.rect.x, y), t.rect.width, t.rect.x, y);
+            if (over && !opaque)
+                redraw(t.rect);
+        });
+    }
+    for (const PixelRect& r : again)
+        renderNodeTiles(pool, buffers, node, r, out(r.x, r.maxY() - 1), bytesPerRow);
+    return true;
+}
+
+void renderTiles(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const PixelRect& rect,
+    std::uint8_t* bgra, int bytesPerRow)
+{
+    if (!renderChainBytes(pool, buffers, node, rect, bgra, bytesPerRow))
+        renderNodeTiles(pool, buffers, node, rect, bgra, bytesPerRow);
 }
 
 #if defined(__x86_64__)

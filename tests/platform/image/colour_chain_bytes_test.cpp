@@ -24,15 +24,15 @@ Image chainBytesSource(int width, int height, bool translucent)
 }
 
 // Stages that leave 0…1 on both sides, put colour above alpha, make values that are not numbers
-// and change alpha, so that every clamp of the conversion is met.
-Image chainBytesLook(const Image& in)
+// and (unless it keeps alpha) raise alpha past 1, so that every clamp of the conversion is met.
+Image chainBytesLook(const Image& in, bool keepsAlpha)
 {
-    Image out = colourStaged(in, in.extent(), [](ColourPlanes& p, int m) {
+    Image out = colourStaged(in, in.extent(), [keepsAlpha](ColourPlanes& p, int m) {
         for (int j = 0; j < m; ++j) {
             p.c[0][j] = p.c[0][j] * 1.7f - 0.2f;
             p.c[1][j] = j % 13 == 5 ? std::numeric_limits<float>::quiet_NaN() : p.c[1][j] * 0.9f + 0.05f;
             p.c[2][j] = 1.0f - p.c[2][j];
-            p.c[3][j] = j % 17 == 3 ? 1.2f : p.c[3][j];
+            p.c[3][j] = j % 17 == 3 && !keepsAlpha ? 1.2f : p.c[3][j];
         }
     });
     // One that depends on the place: a gain falling off across the picture.
@@ -45,20 +45,31 @@ Image chainBytesLook(const Image& in)
     });
 }
 
+// What the chain is laid over: nothing (it is the render's top), an opaque colour (a clip over the
+// project's background) or a picture.
+enum class ChainBelow { none, colour, picture };
+
 struct ChainBytesCase {
     const char* name;
     bool translucent;
     bool scaled; // the chain over a scaled picture, not over its bytes
+    bool keepsAlpha; // the look leaves alpha as it is
+    ChainBelow below;
     PixelRect rect;
 };
 
 const ChainBytesCase kChainBytesCases[] = {
-    {"over an opaque picture's bytes, whole", false, false, {0, 0, 77, 40}},
-    {"over a translucent picture's bytes, whole", true, false, {0, 0, 77, 40}},
-    {"over a picture's bytes, a part of odd width", false, false, {3, 5, 61, 29}},
-    {"over a scaled picture", false, true, {0, 0, 115, 60}},
-    {"over a scaled translucent picture, a part", true, true, {9, 4, 83, 37}},
-    {"beyond the chain's picture", false, false, {-4, -3, 85, 47}},
+    {"over an opaque picture's bytes, whole", false, false, false, ChainBelow::none, {0, 0, 77, 40}},
+    {"over a translucent picture's bytes, whole", true, false, false, ChainBelow::none, {0, 0, 77, 40}},
+    {"over a picture's bytes, a part of odd width", false, false, false, ChainBelow::none, {3, 5, 61, 29}},
+    {"over a scaled picture", false, true, false, ChainBelow::none, {0, 0, 115, 60}},
+    {"over a scaled translucent picture, a part", true, true, false, ChainBelow::none, {9, 4, 83, 37}},
+    {"beyond the chain's picture", false, false, false, ChainBelow::none, {-4, -3, 85, 47}},
+    {"opaque, laid over a colour", false, false, true, ChainBelow::colour, {0, 0, 77, 40}},
+    {"opaque and scaled, laid over a colour", false, true, true, ChainBelow::colour, {2, 1, 111, 57}},
+    {"raising alpha past 1, laid over a colour", false, false, false, ChainBelow::colour, {0, 0, 77, 40}},
+    {"translucent, laid over a picture", true, false, true, ChainBelow::picture, {0, 0, 77, 40}},
+    {"translucent and scaled, laid over a picture", true, true, true, ChainBelow::picture, {5, 3, 70, 33}},
 };
 
 } // namespace
@@ -69,8 +80,13 @@ TEST(ColourChainBytes, AreTheChainsValuesConvertedAsEveryRenderConvertsThem)
         Image in = chainBytesSource(77, 40, c.translucent);
         if (c.scaled)
             in = in.transformed(AffineTransform::scale(1.5, 1.5));
-        const Image look = chainBytesLook(in);
+        Image look = chainBytesLook(in, c.keepsAlpha);
         ASSERT_EQ(colourStageCount(look), 2u) << c.name;
+        if (c.below == ChainBelow::colour)
+            look = look.compositedOver(Image::color({0.2, 0.4, 0.6, 1}));
+        else if (c.below == ChainBelow::picture)
+            look = look.compositedOver(chainBytesSource(120, 64, false)
+                                           .transformed(AffineTransform::scale(-1, 1).translatedBy(120, 0)));
         // The reference: the chain's working values, the top row first, converted row by row.
         const std::vector<Pixel> values = ImageRenderer().renderPixels(look, c.rect);
         std::vector<std::uint8_t> want(values.size() * 4);
