@@ -17,7 +17,7 @@ namespace {
 
 // o = a × p + b × q for n samples, summed in single precision and truncated. The rows never overlap,
 // and the weights are held in registers: the loop runs in vectors (the two products added apart,
-// never fused into one step, in every build).
+// never fused into one step: the file is built without contraction, see src/CMakeLists.txt).
 template <class Sample>
 void mixRow(
     const Sample* __restrict a, const Sample* __restrict b, Sample* __restrict o, int n, float p, float q)

@@ -3,11 +3,9 @@
 // over the work pool.
 #pragma once
 
-extern "C" {
-#include <libavutil/frame.h>
-}
-
 #include <QRect>
+
+struct AVFrame;
 
 namespace tx {
 
