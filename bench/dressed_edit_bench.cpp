@@ -14,11 +14,15 @@
 // filters): what no editor can go below. Each side runs as a child process (this program in its
 // export mode for tavrix), three times in turn, and the table gives the medians of their processor
 // time (user + system), wall time and peak resident memory. Goals: tavrix's processor time within
-// 1.3 times the floor's, its peak within 600 MB, whatever the length. For the two-core figures at
-// the AVX2 level:
+// 1.3 times the floor's, its peak within 600 MB whatever the length, and the peak of a long edit
+// within 1.15 times that of the first length measured. Several lengths run one after another and
+// close with one table; the mixed edit at 60 s, 180 s and 10 minutes, at the AVX2 level on two
+// cores:
 //
-//   TX_CPU_LEVEL=v3 taskset -c 4,5 build/bench/tx_dressed_edit_bench [--sources=mixed] [--length=180]
+//   TX_CPU_LEVEL=v3 taskset -c 4,5 build/bench/tx_dressed_edit_bench --sources=mixed --lengths=60,180,600
 //       [--reps=N] [--media-dir=DIR]
+//
+// (--length=S is one length.)
 //
 // The sources are made from lavfi pictures with the ffmpeg program (an argument list, never a
 // shell) in the program's temporary folder, or in DIR (kept, and reused when already there).
@@ -322,6 +326,70 @@ int usableCores()
     return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
 }
 
+// One length's medians, for the closing table.
+struct LengthRow {
+    QString tag;
+    double frames = 0;
+    double tavrixCpu = 0, tavrixWall = 0, tavrixPeak = 0;
+    double floorCpu = 0, floorWall = 0, floorPeak = 0;
+    QByteArray decoded;
+};
+
+// Makes the sources and the project of `variant` and runs both sides `reps` times in turn; none
+// when a run failed. With prepareOnly, only makes them and prints the project's path.
+std::optional<LengthRow> measure(const QString& program, const Variant& variant, int reps, bool prepareOnly)
+{
+    if (!makeSources(variant)) {
+        std::fprintf(stderr, "the ffmpeg program could not make the sources\n");
+        return std::nullopt;
+    }
+    LengthRow row;
+    row.tag = QStringLiteral("%1-%2s").arg(variant.mixed ? "mixed" : "six").arg(variant.editLength());
+    const QString projectFile = mediaPath(QStringLiteral("dressed-%1.tavrix").arg(row.tag));
+    const std::optional<QByteArray> text = Project::encode(dressedEdit(variant));
+    QFile file(projectFile);
+    if (!text || !file.open(QIODevice::WriteOnly) || file.write(*text) != text->size())
+        return std::nullopt;
+    file.close();
+    if (prepareOnly) {
+        std::printf("%s\n", qPrintable(projectFile));
+        return row;
+    }
+
+    double load[3] {};
+    getloadavg(load, 3);
+    std::printf("%s: %d cores usable; load average %.2f %.2f %.2f; %s\n", qPrintable(row.tag), usableCores(),
+        load[0], load[1], load[2], qPrintable(bench::levelLine()));
+    std::fflush(stdout);
+    std::vector<double> cpu[2], wall[2], peak[2];
+    for (int rep = 0; rep < reps; ++rep) {
+        const bench::ChildRun t = bench::runMeasured(program,
+            {"--export", projectFile, mediaPath(QStringLiteral("tavrix-%1.mp4").arg(row.tag))}, {},
+            kRunTimeoutMs);
+        const bench::ChildRun f = bench::runMeasured(QStringLiteral("ffmpeg"),
+            bench::ffmpegAtLevel(floorArgs(variant, mediaPath(QStringLiteral("floor-%1.mp4").arg(row.tag)))),
+            {}, kRunTimeoutMs);
+        if (!t.ok || !f.ok) {
+            std::fprintf(stderr, "a run failed: %s%s\n", t.err.constData(), f.err.constData());
+            return std::nullopt;
+        }
+        row.decoded = t.out.trimmed();
+        for (const auto& [side, run] : {std::pair {0, &t}, std::pair {1, &f}}) {
+            cpu[side].push_back(run->cpuSeconds);
+            wall[side].push_back(run->wallSeconds);
+            peak[side].push_back(run->peakMB);
+        }
+    }
+    row.frames = variant.editLength() * 30;
+    row.tavrixCpu = median(cpu[0]);
+    row.tavrixWall = median(wall[0]);
+    row.tavrixPeak = median(peak[0]);
+    row.floorCpu = median(cpu[1]);
+    row.floorWall = median(wall[1]);
+    row.floorPeak = median(peak[1]);
+    return row;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -334,79 +402,62 @@ int main(int argc, char** argv)
         return exportMode(args[2], args[3]);
     int reps = 3;
     bool prepareOnly = false;
-    Variant variant;
+    bool mixed = false;
+    std::vector<double> lengths {60};
     for (const QString& a : args.mid(1)) {
         const QString value = a.section(u'=', 1);
         if (a.startsWith(QStringLiteral("--reps=")))
             reps = std::max(1, value.toInt());
         else if (a == QStringLiteral("--sources=mixed"))
-            variant.mixed = true;
-        else if (a.startsWith(QStringLiteral("--length=")) && value.toDouble() >= 8)
-            variant.length = value.toDouble();
-        else if (a.startsWith(QStringLiteral("--media-dir=")) && QDir().mkpath(value))
+            mixed = true;
+        else if (a.startsWith(QStringLiteral("--length=")) || a.startsWith(QStringLiteral("--lengths="))) {
+            lengths.clear();
+            for (const QString& l : value.split(u',', Qt::SkipEmptyParts))
+                if (l.toDouble() >= 8)
+                    lengths.push_back(l.toDouble());
+            if (lengths.empty()) {
+                std::fprintf(stderr, "--lengths wants seconds of at least 8\n");
+                return 2;
+            }
+        } else if (a.startsWith(QStringLiteral("--media-dir=")) && QDir().mkpath(value))
             keptMediaDir() = QDir(value).absolutePath();
         else if (a == QStringLiteral("--prepare"))
             prepareOnly = true;
         else if (a != QStringLiteral("--sources=six")) {
             std::fprintf(stderr,
-                "usage: tx_dressed_edit_bench [--sources=six|mixed] [--length=S] [--reps=N] "
+                "usage: tx_dressed_edit_bench [--sources=six|mixed] [--lengths=S[,S...]] [--reps=N] "
                 "[--media-dir=DIR [--prepare]]\n");
             return 2;
         }
     }
 
-    if (!makeSources(variant)) {
-        std::fprintf(stderr, "the ffmpeg program could not make the sources\n");
-        return 1;
-    }
-    const QString tag
-        = QStringLiteral("%1-%2s").arg(variant.mixed ? "mixed" : "six").arg(variant.editLength());
-    const QString projectFile = mediaPath(QStringLiteral("dressed-%1.tavrix").arg(tag));
-    const std::optional<QByteArray> text = Project::encode(dressedEdit(variant));
-    QFile file(projectFile);
-    if (!text || !file.open(QIODevice::WriteOnly) || file.write(*text) != text->size())
-        return 1;
-    file.close();
-    if (prepareOnly) {
-        std::printf("%s\n", qPrintable(projectFile));
-        return 0;
-    }
-
-    double load[3] {};
-    getloadavg(load, 3);
-    std::printf("%s: %d cores usable; load average %.2f %.2f %.2f; %s\n", qPrintable(tag), usableCores(),
-        load[0], load[1], load[2], qPrintable(bench::levelLine()));
-    struct Side {
-        const char* name;
-        std::vector<double> cpu, wall, peak;
-    } tavrix {"tavrix", {}, {}, {}}, floor {"floor", {}, {}, {}};
-    QByteArray decoded;
-    for (int rep = 0; rep < reps; ++rep) {
-        const bench::ChildRun t = bench::runMeasured(app.applicationFilePath(),
-            {"--export", projectFile, mediaPath(QStringLiteral("tavrix-%1.mp4").arg(tag))}, {},
-            kRunTimeoutMs);
-        const bench::ChildRun f = bench::runMeasured(QStringLiteral("ffmpeg"),
-            bench::ffmpegAtLevel(floorArgs(variant, mediaPath(QStringLiteral("floor-%1.mp4").arg(tag)))), {},
-            kRunTimeoutMs);
-        if (!t.ok || !f.ok) {
-            std::fprintf(stderr, "a run failed: %s%s\n", t.err.constData(), f.err.constData());
+    std::vector<LengthRow> rows;
+    for (const double length : lengths) {
+        Variant variant;
+        variant.mixed = mixed;
+        variant.length = length;
+        const std::optional<LengthRow> row = measure(app.applicationFilePath(), variant, reps, prepareOnly);
+        if (!row)
             return 1;
-        }
-        decoded = t.out.trimmed();
-        for (auto [side, run] : {std::pair {&tavrix, &t}, std::pair {&floor, &f}}) {
-            side->cpu.push_back(run->cpuSeconds);
-            side->wall.push_back(run->wallSeconds);
-            side->peak.push_back(run->peakMB);
-        }
+        rows.push_back(*row);
     }
-    const double frames = variant.editLength() * 30;
-    std::printf("medians of %d   cpu s   wall s   peak MB\n", reps);
-    for (const Side* s : {&tavrix, &floor})
-        std::printf("%-12s %7.2f  %7.2f  %7.1f\n", s->name, median(s->cpu), median(s->wall), median(s->peak));
-    const double ratio = median(floor.cpu) > 0 ? median(tavrix.cpu) / median(floor.cpu) : 0;
-    std::printf("tavrix cpu / floor cpu %.2f (goal 1.30); tavrix cpu per frame %.1f ms, floor %.1f ms (%d "
-                "frames); tavrix %s\n",
-        ratio, median(tavrix.cpu) * 1000 / frames, median(floor.cpu) * 1000 / frames, int(frames),
-        decoded.constData());
+    if (prepareOnly)
+        return 0;
+
+    std::printf(
+        "\n%d cores usable; %s; medians of %d runs\n", usableCores(), qPrintable(bench::levelLine()), reps);
+    std::printf("edit          frames  tavrix cpu s  floor cpu s  cpu ratio  cpu ms/f  wall s  floor wall s  "
+                "peak MB  floor peak MB  peak / first\n");
+    for (const LengthRow& r : rows) {
+        const double ratio = r.floorCpu > 0 ? r.tavrixCpu / r.floorCpu : 0;
+        const double growth = rows.front().tavrixPeak > 0 ? r.tavrixPeak / rows.front().tavrixPeak : 0;
+        std::printf("%-12s %7.0f  %12.2f  %11.2f  %9.2f  %8.1f  %6.1f  %12.1f  %7.0f  %13.0f  %12.2f\n",
+            qPrintable(r.tag), r.frames, r.tavrixCpu, r.floorCpu, ratio, r.tavrixCpu * 1000 / r.frames,
+            r.tavrixWall, r.floorWall, r.tavrixPeak, r.floorPeak, growth);
+    }
+    std::printf("goals: cpu ratio at most 1.30, peak at most 600 MB at every length and within 1.15 of the "
+                "first\n");
+    for (const LengthRow& r : rows)
+        std::printf("%s: tavrix %s\n", qPrintable(r.tag), r.decoded.constData());
     return 0;
 }

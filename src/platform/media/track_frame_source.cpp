@@ -329,16 +329,20 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     }
 
     // Frame threads of a sequential reader's decoder (an export's): the decoder's own choice, but
-    // for 4K pictures one per processor but one, above 4K one per four processors, at most four.
-    // Each frame thread holds a picture (12 MB at 4K, 50 MB at 8K). On two processors an export of
-    // a 4K clip at 1080p is bound by its drawing and encoding, which one frame thread keeps up
-    // with; on four, decoding on two holds it back (6.3 s against 5.0 s on three for 300 frames).
+    // for 4K pictures one on two processors and one per processor from three up, above 4K one per
+    // four processors, at most four. Each frame thread holds a picture (12 MB at 4K, 50 MB at 8K).
+    // On two processors an export of a 4K clip at 1080p is bound by its drawing and encoding, which
+    // one frame thread keeps up with; on four, decoding on three still held it back (0.83 of the
+    // ffmpeg program's speed, against 1.06 on four threads, for 300 frames).
     static int sequentialThreads(const CompositionTrack::Segment& seg)
     {
         const std::int64_t pixels = sourcePixels(seg);
         if (pixels < kUHDPixels)
             return 0;
-        return std::clamp(pixels > kAbove4KPixels ? usableProcessors() / 4 : usableProcessors() - 1, 1, 4);
+        const int processors = usableProcessors();
+        if (pixels > kAbove4KPixels)
+            return std::clamp(processors / 4, 1, 4);
+        return processors <= 2 ? 1 : std::min(processors, 4);
     }
 
     // Leaves a sequential reader's decoder on the shelf when a reader (this one too) still has a
