@@ -1,15 +1,22 @@
-// Transcription speed: a 60 s clip of synthetic speech (espeak-ng, then ffmpeg to AAC at 48 kHz)
-// transcribed as a caption job does it, on two cores (the process is pinned to the first two it
-// may use), the speech program started and its model loaded for each job. Reported: seconds of
-// sound per second of work ("realtime"; the target is at least 5) and the speech program's CPU
-// seconds per job ("program_cpu_s").
-// Run: build/bench/tx_captions_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+// Recognition: three minutes of a dialogue of two espeak-ng voices (a fixed script, turns half a
+// second apart, then ffmpeg to AAC at 48 kHz), captioned as a caption job does it, on two cores
+// (the process is pinned to the first two it may use), the speech program started and its model
+// loaded for each job. The built-in English recogniser (Moonshine) and PocketSphinx with Debian's
+// US English model (as a user's own model) hear the same sound. Reported: the share of the script's
+// words wrong ("words_wrong_pct", substitutions, insertions and deletions over the words spoken),
+// seconds of work per minute of speech ("s_per_minute") and the speech program's CPU seconds per
+// job ("program_cpu_s").
+// Run: taskset -c 0,1 build/bench/tx_captions_bench --benchmark_repetitions=3
+//        --benchmark_report_aggregates_only=true
 #include "bench_support.h"
-#include "platform/speech/pocketsphinx_recognizer.h"
+#include "platform/speech/on_device_recognizer.h"
 #include "tools/captions/transcriber.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -18,32 +25,110 @@ namespace {
 
 using namespace tx;
 
-constexpr double clipSeconds = 60;
+// The script, read in turns by a man's and a woman's voice until three minutes are full.
+const QStringList script = {
+    QStringLiteral("Good morning, thank you for having me on the show today."),
+    QStringLiteral("It is a pleasure. Tell us about your new book."),
+    QStringLiteral("The book is about a small town that loses its only bridge."),
+    QStringLiteral("What happens to the people who live there?"),
+    QStringLiteral("They learn to build boats and cross the river together."),
+    QStringLiteral("That sounds like a wonderful story for young readers."),
+    QStringLiteral("I hope so. I wrote most of it during the long winter."),
+    QStringLiteral("Where can our listeners buy a copy?"),
+    QStringLiteral("It will be in every bookshop from the first of May."),
+    QStringLiteral("The weather today is mild with a light wind from the west."),
+    QStringLiteral("We walked along the river and talked about the new project."),
+    QStringLiteral("Please remember to send the report before the meeting on Friday."),
+    QStringLiteral("The children played in the garden until the sun went down."),
+    QStringLiteral("My brother bought a red car from a dealer in the city."),
+    QStringLiteral("She opened the window to let the fresh air into the room."),
+    QStringLiteral("We will need more paper and ink for the printer next week."),
+    QStringLiteral("He read the whole book in one evening and slept very late."),
+    QStringLiteral("The museum is closed on Monday but open on every other day."),
+    QStringLiteral("The doctor told him to drink more water and rest at home."),
+    QStringLiteral("Thank you for coming in to talk with us."),
+};
+constexpr double dialogueSeconds = 180;
 
-// Read aloud in a loop until the clip is full.
-const char* script = "The weather today is mild with a light wind from the west. "
-                     "We walked along the river and talked about the new project. "
-                     "Please remember to send the report before the meeting on Friday. "
-                     "This is a short test of the captions made on this computer.";
+struct Dialogue {
+    QString clip;
+    QStringList spoken; // the sentences in the order read
+};
 
-QString speechClip()
+// The dialogue as an AAC file: the script's sentences in turn until three minutes are full.
+const Dialogue& dialogue()
 {
-    static const QString path = [] {
-        const QString wav = QDir(bench::mediaDir().path()).filePath(QStringLiteral("script.wav"));
-        QProcess espeak;
-        espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), wav, QString::fromLatin1(script)});
-        if (!espeak.waitForFinished(60000) || espeak.exitCode() != 0)
-            return QString();
-        const QString clip = QDir(bench::mediaDir().path()).filePath(QStringLiteral("speech60.m4a"));
+    static const Dialogue made = [] {
+        Dialogue d;
+        const QDir media(bench::mediaDir().path());
+        QStringList parts;
+        double length = 0;
+        for (int i = 0; length < dialogueSeconds; ++i) {
+            const QString sentence = script[i % script.size()];
+            const QString wav = media.filePath(QStringLiteral("turn%1.wav").arg(i));
+            QProcess espeak;
+            espeak.start(QStringLiteral("espeak-ng"),
+                {QStringLiteral("-v"), i % 2 ? QStringLiteral("en-us+f2") : QStringLiteral("en-us+m3"),
+                    QStringLiteral("-s"), QStringLiteral("160"), QStringLiteral("-w"), wav, sentence});
+            if (!espeak.waitForFinished(60000) || espeak.exitCode() != 0)
+                return Dialogue {};
+            const QString padded = media.filePath(QStringLiteral("turn%1-16k.wav").arg(i));
+            if (!bench::runFfmpeg(
+                    {QStringLiteral("-i"), wav, QStringLiteral("-af"), QStringLiteral("apad=pad_dur=0.5"),
+                        QStringLiteral("-ar"), QStringLiteral("16000"), QStringLiteral("-ac"),
+                        QStringLiteral("1"), padded},
+                    60000))
+                return Dialogue {};
+            length += double(QFileInfo(padded).size() - 44) / 32000;
+            if (length > dialogueSeconds + 1)
+                break;
+            parts.append(QStringLiteral("file '%1'").arg(padded));
+            d.spoken.append(sentence);
+        }
+        const QString list = media.filePath(QStringLiteral("turns.txt"));
+        QFile f(list);
+        if (!f.open(QIODevice::WriteOnly))
+            return Dialogue {};
+        f.write(parts.join(u'\n').toUtf8() + '\n');
+        f.close();
+        d.clip = media.filePath(QStringLiteral("dialogue.m4a"));
         if (!bench::runFfmpeg(
-                {QStringLiteral("-stream_loop"), QStringLiteral("-1"), QStringLiteral("-i"), wav,
-                    QStringLiteral("-t"), QString::number(clipSeconds), QStringLiteral("-ar"),
-                    QStringLiteral("48000"), QStringLiteral("-c:a"), QStringLiteral("aac"), clip},
+                {QStringLiteral("-f"), QStringLiteral("concat"), QStringLiteral("-safe"), QStringLiteral("0"),
+                    QStringLiteral("-i"), list, QStringLiteral("-ar"), QStringLiteral("48000"),
+                    QStringLiteral("-c:a"), QStringLiteral("aac"), d.clip},
                 120000))
-            return QString();
-        return clip;
+            return Dialogue {};
+        return d;
     }();
-    return path;
+    return made;
+}
+
+// The words as compared: lower case, without punctuation.
+QStringList plain(const QString& text)
+{
+    QStringList words;
+    for (QString w : text.toLower().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        w.remove(QRegularExpression(QStringLiteral("[^a-z0-9']")));
+        if (!w.isEmpty())
+            words.append(w);
+    }
+    return words;
+}
+
+// Substitutions, insertions and deletions between the heard and the spoken words.
+int wordErrors(const QStringList& h, const QStringList& s)
+{
+    std::vector<int> previous(std::size_t(s.size()) + 1), current(previous.size());
+    for (std::size_t j = 0; j < previous.size(); ++j)
+        previous[j] = int(j);
+    for (qsizetype i = 1; i <= h.size(); ++i) {
+        current[0] = int(i);
+        for (qsizetype j = 1; j <= s.size(); ++j)
+            current[std::size_t(j)] = std::min({previous[std::size_t(j)] + 1, current[std::size_t(j - 1)] + 1,
+                previous[std::size_t(j - 1)] + (h[i - 1] == s[j - 1] ? 0 : 1)});
+        std::swap(previous, current);
+    }
+    return previous.back();
 }
 
 void pinToTwoCores()
@@ -72,34 +157,71 @@ double childrenCPU()
         + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
 }
 
-void BM_TranscribeSixtySeconds(benchmark::State& state)
+// Debian's PocketSphinx model as a user's model of British English: its folders made, its files
+// linked.
+QString pocketSphinxModels()
 {
-    const QString clip = speechClip();
-    if (clip.isEmpty()) {
-        state.SkipWithError("could not make the speech clip");
+    static const QString root = [] {
+        const QString models = QDir(bench::mediaDir().path()).filePath(QStringLiteral("Speech Models"));
+        const QString from = QStringLiteral("/usr/share/pocketsphinx/model/en-us");
+        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (file.contains(QStringLiteral("phone")))
+                continue;
+            const QString to
+                = QDir(models).filePath(QStringLiteral("en-gb/") + QDir(from).relativeFilePath(file));
+            QDir().mkpath(QFileInfo(to).absolutePath());
+            QFile::link(file, to);
+        }
+        return models;
+    }();
+    return root;
+}
+
+void transcribeDialogue(benchmark::State& state, const QString& locale)
+{
+    const Dialogue& d = dialogue();
+    if (d.clip.isEmpty()) {
+        state.SkipWithError("could not make the dialogue");
         return;
     }
-    PocketSphinxRecognizer recognizer({{}, QStringLiteral(TX_SPEECH_PROGRAM), nullptr});
+    OnDeviceRecognizer recognizer({pocketSphinxModels(), QStringLiteral(TX_SPEECH_PROGRAM), nullptr, {}});
     std::atomic<bool> cancelled {false};
     // One untimed job first, so that the model's files are read from the cache as usual.
-    Transcriber::transcribe(recognizer, clip, 0, 2, QStringLiteral("en-US"), {}, cancelled);
+    Transcriber::transcribe(recognizer, d.clip, 0, 2, locale, {}, cancelled);
     recognizer.release();
-    std::size_t words = 0;
+    QStringList heard;
     const double cpuBefore = childrenCPU();
     for (auto _ : state) {
         // A whole job: the speech program starts and loads its model, and goes at the end.
-        const Transcriber::Outcome outcome = Transcriber::transcribe(
-            recognizer, clip, 0, clipSeconds, QStringLiteral("en-US"), {}, cancelled);
+        const Transcriber::Outcome outcome
+            = Transcriber::transcribe(recognizer, d.clip, 0, dialogueSeconds, locale, {}, cancelled);
         recognizer.release();
-        words = std::size_t(outcome.words.size());
-        benchmark::DoNotOptimize(words);
+        heard.clear();
+        for (const Captions::Word& w : outcome.words)
+            heard.append(w.text);
     }
-    state.counters["realtime"]
-        = benchmark::Counter(clipSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["words"] = double(words);
+    const QStringList spoken = plain(d.spoken.join(u' '));
+    state.counters["words_wrong_pct"]
+        = 100.0 * wordErrors(plain(heard.join(u' ')), spoken) / double(spoken.size());
+    state.counters["words_spoken"] = double(spoken.size());
+    state.counters["s_per_minute"] = benchmark::Counter(double(state.iterations()) * 60 / dialogueSeconds,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["program_cpu_s"] = (childrenCPU() - cpuBefore) / double(state.iterations());
 }
-BENCHMARK(BM_TranscribeSixtySeconds)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_Moonshine(benchmark::State& state)
+{
+    transcribeDialogue(state, QStringLiteral("en-US"));
+}
+BENCHMARK(BM_Moonshine)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_PocketSphinx(benchmark::State& state)
+{
+    transcribeDialogue(state, QStringLiteral("en-GB"));
+}
+BENCHMARK(BM_PocketSphinx)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -4,7 +4,7 @@
 
 #include "editor/editor_model.h"
 #include "model/app_folders.h"
-#include "platform/speech/pocketsphinx_recognizer.h"
+#include "platform/speech/on_device_recognizer.h"
 #include "platform/sys/defaults.h"
 #include "tools/captions/caption_jobs.h"
 #include "tools/captions/subtitle_commands.h"
@@ -26,11 +26,11 @@ std::shared_ptr<CaptionTools> installCaptions(
     TimelineSheets& sheets, std::shared_ptr<const VoiceWiring> voice, const CaptionOptions& options)
 {
     auto tools = std::make_shared<CaptionTools>();
-    PocketSphinxRecognizer::Options speech;
+    OnDeviceRecognizer::Options speech;
     speech.userModels = QDir(AppFolders::support()).filePath(QStringLiteral("Speech Models"));
     speech.program = options.speechProgram;
     speech.clock = options.clock;
-    tools->recognizer = std::make_shared<PocketSphinxRecognizer>(speech);
+    tools->recognizer = std::make_shared<OnDeviceRecognizer>(speech);
     CaptionJobs::Services services;
     services.recognizer = tools->recognizer.get();
     tools->jobs = std::make_unique<CaptionJobs>(services);

@@ -7,7 +7,7 @@
 // they were, with Stop and quitting ending a model that never finishes loading.
 #include "app_driver.h"
 #include "model/app_folders.h"
-#include "platform/speech/pocketsphinx_recognizer.h"
+#include "platform/speech/on_device_recognizer.h"
 #include "platform/speech/speech_fixtures.h"
 #include "platform/sys/clock.h"
 #include "tools/captions/caption_clips.h"
@@ -362,7 +362,7 @@ TEST_F(AppCaptions, ADamagedSpeechModelIsReportedAndChangesNothing)
             // machine may come after the child appears: the clock moves on until the job ends.
             ASSERT_TRUE(waitUntil(
                 [&] {
-                    loadClock.advance(PocketSphinxRecognizer::loadLimit + 1);
+                    loadClock.advance(OnDeviceRecognizer::loadLimit + 1);
                     return !running();
                 },
                 30000));
@@ -370,7 +370,7 @@ TEST_F(AppCaptions, ADamagedSpeechModelIsReportedAndChangesNothing)
         ASSERT_TRUE(waitForTheJob(30000));
         ASSERT_EQ(dialogs.alerts.size(), alerts + 1);
         EXPECT_EQ(dialogs.alerts.back().first, QStringLiteral("Captions couldn't be made"));
-        EXPECT_TRUE(dialogs.alerts.back().second.contains(PocketSphinxRecognizer::notLoaded))
+        EXPECT_TRUE(dialogs.alerts.back().second.contains(OnDeviceRecognizer::notLoaded))
             << dialogs.alerts.back().second.toStdString();
         EXPECT_TRUE(model().project() == before);
         EXPECT_EQ(model().undoStack().size(), undoDepth);

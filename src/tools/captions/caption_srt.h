@@ -26,8 +26,10 @@ bool inRange(double start, double end);
 // counted in outOfRange.
 QList<Line> parseSRT(const QString& text, int* outOfRange = nullptr);
 
-// Files larger than this are not read as subtitles.
+// Files larger than this are not read as subtitles; the reason given for one that is.
 inline constexpr qint64 srtReadLimit = 20 * 1024 * 1024;
+inline const QString srtTooLarge = QStringLiteral("it is larger than %1 MB, more than a subtitle file holds")
+                                       .arg(srtReadLimit / (1024 * 1024));
 // The file's text: UTF-16 (either byte order) after its byte-order mark, else UTF-8 (a mark is
 // dropped), or ISO Latin 1 when it is not valid UTF-8.
 QString decodeSRT(const QByteArray& data);

@@ -72,11 +72,10 @@ Loaded load(const QString& path, const Captions::Style& look, SizeD frame, const
     out.fileName = QFileInfo(path).fileName();
     const SafeFile::Read file = SafeFile::read(path, Captions::srtReadLimit);
     if (!file.ok()) {
-        // A subtitle file is small; anything larger is not read into memory.
-        const QString why
-            = file.status == SafeFile::Status::tooLarge || file.status == SafeFile::Status::missing
-            ? QStringLiteral("it may not be a text subtitle file")
-            : file.error;
+        // A subtitle file is small; anything larger is not read into memory, and the alert says so.
+        const QString why = file.status == SafeFile::Status::tooLarge ? Captions::srtTooLarge
+            : file.status == SafeFile::Status::missing ? QStringLiteral("it may not be a text subtitle file")
+                                                       : file.error;
         out.readError = why.left(1).toUpper() + why.mid(1) + u'.';
         return out;
     }

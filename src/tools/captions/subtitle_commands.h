@@ -4,8 +4,8 @@
 // the import then reads, parses, builds and places the captions in a copy of the project's tracks
 // on the global thread pool, and the model's scheduler hands the finished tracks back to be swapped
 // in as one undo step (the captions are placed anew if the tracks changed meanwhile). Only a
-// regular file of at most Captions::srtReadLimit bytes is read; cues outside the timeline are left
-// out with a message.
+// regular file of at most Captions::srtReadLimit bytes is read (a larger one is refused as too
+// large, naming the limit); cues outside the timeline are left out with a message.
 #pragma once
 
 namespace tx {

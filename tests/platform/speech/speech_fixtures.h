@@ -1,10 +1,10 @@
 // Fixtures of the speech tests, made at test time: sentences spoken by the espeak-ng program in a
 // US English voice, resampled to 16 kHz mono by ffmpeg and joined with known gaps, with the time
-// each sentence's sound begins; copies of the system's speech model with one file damaged; and the
+// each sentence's sound begins; copies of Debian's PocketSphinx model with one file damaged; and the
 // child processes that run a given program.
 #pragma once
 
-#include "platform/speech/pocketsphinx_recognizer.h"
+#include "platform/speech/on_device_recognizer.h"
 #include "platform/speech/wav_file.h"
 #include "support/test_support.h"
 
@@ -12,8 +12,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -22,6 +24,9 @@
 #include <vector>
 
 namespace tx::test {
+
+// The PocketSphinx models Debian installs: copied to make a user's model, whole or damaged.
+inline const QString pocketSphinxModels = QStringLiteral("/usr/share/pocketsphinx/model");
 
 inline const QStringList spokenSentences = {
     QStringLiteral("The weather today is mild with a light wind from the west."),
@@ -45,9 +50,26 @@ struct Spoken {
     double length = 0; // seconds
 };
 
+// A conversation of two voices, a man's and a woman's, taking turns.
+inline const QStringList dialogue = {
+    QStringLiteral("Good morning, thank you for having me on the show today."),
+    QStringLiteral("It is a pleasure. Tell us about your new book."),
+    QStringLiteral("The book is about a small town that loses its only bridge."),
+    QStringLiteral("What happens to the people who live there?"),
+    QStringLiteral("They learn to build boats and cross the river together."),
+    QStringLiteral("That sounds like a wonderful story for young readers."),
+    QStringLiteral("I hope so. I wrote most of it during the long winter."),
+    QStringLiteral("Where can our listeners buy a copy?"),
+    QStringLiteral("It will be in every bookshop from the first of May."),
+    QStringLiteral("Thank you for coming in to talk with us."),
+};
+inline const QStringList dialogueVoices = {QStringLiteral("en-us+m3"), QStringLiteral("en-us+f2")};
+
 // The sentences read one after another with `gap` seconds of silence after each, written to
-// `path`. The sound of a sentence begins at its first sample above 1 % of full scale.
-inline std::optional<Spoken> speakSentences(const QStringList& sentences, double gap, const QString& path)
+// `path`, in the voices given in turn (a woman's US English voice by default). The sound of a
+// sentence begins at its first sample above 1 % of full scale.
+inline std::optional<Spoken> speakSentences(const QStringList& sentences, double gap, const QString& path,
+    const QStringList& voices = {QStringLiteral("en-us+f2")})
 {
     const QString work = QFileInfo(path).absolutePath();
     std::vector<float> all;
@@ -57,8 +79,8 @@ inline std::optional<Spoken> speakSentences(const QStringList& sentences, double
         const QString raw = QDir(work).filePath(QStringLiteral("sentence%1.wav").arg(i));
         const QString resampled = QDir(work).filePath(QStringLiteral("sentence%1-16k.wav").arg(i));
         if (runProgram(QStringLiteral("espeak-ng"),
-                {QStringLiteral("-v"), QStringLiteral("en-us+f2"), QStringLiteral("-s"),
-                    QStringLiteral("160"), QStringLiteral("-w"), raw, sentences[i]})
+                {QStringLiteral("-v"), voices[i % voices.size()], QStringLiteral("-s"), QStringLiteral("160"),
+                    QStringLiteral("-w"), raw, sentences[i]})
                 != 0
             || runProgram(QStringLiteral("ffmpeg"),
                    {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
@@ -84,6 +106,48 @@ inline std::optional<Spoken> speakSentences(const QStringList& sentences, double
     return spoken;
 }
 
+// The words of a text as compared: lower case, without punctuation, numbers up to twenty in words.
+inline QStringList plainWords(const QString& text)
+{
+    static const QStringList numbers
+        = {QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+            QStringLiteral("four"), QStringLiteral("five"), QStringLiteral("six"), QStringLiteral("seven"),
+            QStringLiteral("eight"), QStringLiteral("nine"), QStringLiteral("ten"), QStringLiteral("eleven"),
+            QStringLiteral("twelve"), QStringLiteral("thirteen"), QStringLiteral("fourteen"),
+            QStringLiteral("fifteen"), QStringLiteral("sixteen"), QStringLiteral("seventeen"),
+            QStringLiteral("eighteen"), QStringLiteral("nineteen"), QStringLiteral("twenty")};
+    QStringList words;
+    for (QString w :
+        text.toLower().split(QRegularExpression(QStringLiteral("[\\s\u2014-]+")), Qt::SkipEmptyParts)) {
+        w.remove(QRegularExpression(QStringLiteral("[^a-z0-9']")));
+        bool number = false;
+        const int n = w.toInt(&number);
+        if (number && n >= 0 && n < numbers.size())
+            w = numbers[n];
+        if (!w.isEmpty())
+            words.append(w);
+    }
+    return words;
+}
+
+// The words wrong in `heard` against `spoken`: substitutions, insertions and deletions (the edit
+// distance between the plain words).
+inline int wordErrors(const QString& heard, const QString& spoken)
+{
+    const QStringList h = plainWords(heard), s = plainWords(spoken);
+    std::vector<int> previous(std::size_t(s.size()) + 1), current(previous.size());
+    for (std::size_t j = 0; j < previous.size(); ++j)
+        previous[j] = int(j);
+    for (qsizetype i = 1; i <= h.size(); ++i) {
+        current[0] = int(i);
+        for (qsizetype j = 1; j <= s.size(); ++j)
+            current[std::size_t(j)] = std::min({previous[std::size_t(j)] + 1, current[std::size_t(j - 1)] + 1,
+                previous[std::size_t(j - 1)] + (h[i - 1] == s[j - 1] ? 0 : 1)});
+        std::swap(previous, current);
+    }
+    return previous.back();
+}
+
 // Ways a speech model's files can be damaged, as users have found them.
 enum class ModelDamage {
     cutMdef, // the model definition cut short: the library crashes
@@ -94,11 +158,11 @@ enum class ModelDamage {
     hugeFilterBank, // "-nfilt 100000000" in feat.params: loading never ends
 };
 
-// Copies the system's English (US) model into `locale` (a folder that becomes
+// Copies Debian's English (US) PocketSphinx model into `locale` (a folder that becomes
 // "<models>/<locale>"), damaging one file when asked. Random bytes come from a fixed seed.
 inline bool copySystemModel(const QString& locale, std::optional<ModelDamage> damage = std::nullopt)
 {
-    const QString from = QDir(PocketSphinxRecognizer::systemModels).filePath(QStringLiteral("en-us"));
+    const QString from = QDir(pocketSphinxModels).filePath(QStringLiteral("en-us"));
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();

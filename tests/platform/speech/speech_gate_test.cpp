@@ -2,7 +2,7 @@
 // alone and speech mixed over music are still heard from the start of each sentence. The sounds are
 // made once per build: sentences by espeak-ng, music and clicks by FFmpeg's lavfi sources, and the
 // mix by FFmpeg's amix.
-#include "platform/speech/pocketsphinx_recognizer.h"
+#include "platform/speech/on_device_recognizer.h"
 #include "platform/speech/speech_fixtures.h"
 #include "platform/speech/voice_activity.h"
 #include "platform/speech/wav_file.h"
@@ -140,7 +140,7 @@ protected:
     QString fixtures;
     QList<double> starts;
     std::unique_ptr<QTemporaryDir> dir = test::makeTempDir();
-    PocketSphinxRecognizer recognizer {PocketSphinxRecognizer::Options {dir->path(), gateProgram, nullptr}};
+    OnDeviceRecognizer recognizer {OnDeviceRecognizer::Options {dir->path(), gateProgram, nullptr, {}}};
     std::atomic<bool> cancelled {false};
 };
 

@@ -374,8 +374,11 @@ TEST_F(SubtitleCommandsTest, ImportPlacesCuesInTheLastLookAsOneStep)
     EXPECT_EQ(dialogs.alerts.back().first, QStringLiteral("No captions found"));
     EXPECT_TRUE(dialogs.alerts.back().second.startsWith(QStringLiteral("empty.srt doesn't contain")));
 
+    // A file over the size limit is refused as too large, naming the limit.
     importFile("huge.srt", QByteArray(Captions::srtReadLimit + 1, 'a'));
     EXPECT_EQ(dialogs.alerts.back().first, QStringLiteral("Couldn't read that file"));
+    EXPECT_EQ(dialogs.alerts.back().second,
+        QStringLiteral("It is larger than 20 MB, more than a subtitle file holds."));
 
     Project locked = model->project();
     Track t;

@@ -1,24 +1,43 @@
 // tavrix-speech: the editor's speech recogniser, run by the editor as a child process so that a
 // model that crashes the library, makes it end the process or never finishes loading cannot take
 // the editor with it. Started as
-//   tavrix-speech --parent <pid> --hmm <folder> --lm <file> --dict <file>
+//   tavrix-speech --parent <pid> --moonshine <folder>     (English: the speech runtime's model)
+//   tavrix-speech --parent <pid> --hmm <folder> --lm <file> --dict <file>     (a PocketSphinx model)
 // it loads the model, then recognises the sound it reads from its standard input and answers on
 // its standard output (see speech_protocol.h). It ends when its input ends, and is killed when the
 // thread of the editor that started it ends.
+//
+//   tavrix-speech --transcribe <file> [--moonshine <folder>]
+// recognises the English speech of a sound file (anything the ffmpeg program reads) with the
+// speech runtime beside the program, printing "START<TAB>END<TAB>TEXT" (seconds) for every
+// utterance: for checks and bug reports. The file is read a minute at a time.
+#include "helper/moonshine_decoder.h"
 #include "helper/sphinx_decoder.h"
 #include "platform/speech/speech_protocol.h"
+#include "platform/speech/utterances.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 static_assert(std::endian::native == std::endian::little, "samples are read as little-endian");
 
@@ -59,7 +78,7 @@ bool writeLine(std::string line)
 }
 
 struct Arguments {
-    std::string hmm, lm, dict;
+    std::string hmm, lm, dict, moonshine, transcribe;
     long parent = 0;
 };
 
@@ -74,16 +93,45 @@ bool parseArguments(int argc, char** argv, Arguments& a)
             a.lm = value;
         else if (key == "--dict")
             a.dict = value;
+        else if (key == "--moonshine")
+            a.moonshine = value;
+        else if (key == "--transcribe")
+            a.transcribe = value;
         else if (key == "--parent")
             a.parent = std::strtol(value, nullptr, 10);
         else
             return false;
     }
-    return argc % 2 == 1 && !a.hmm.empty() && !a.lm.empty() && !a.dict.empty() && a.parent > 0;
+    if (argc % 2 != 1)
+        return false;
+    if (!a.transcribe.empty())
+        return a.hmm.empty() && a.parent == 0;
+    const bool sphinx = !a.hmm.empty() && !a.lm.empty() && !a.dict.empty();
+    return sphinx != !a.moonshine.empty() && a.parent > 0;
+}
+
+// The speech runtime beside the program: <its folder>/../lib/tavrix-speech.
+std::string runtimeBesideProgram()
+{
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return "lib/tavrix-speech";
+    std::string exe(path, std::size_t(n));
+    return exe.substr(0, exe.rfind('/')) + "/../lib/tavrix-speech";
+}
+
+// The processors this process may run on, at most four: the model's threads.
+int modelThreads()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int count = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+    return std::clamp(count, 1, 4);
 }
 
 // Answers the editor until its input ends; the exit code.
-int serve(SphinxDecoder& decoder)
+template <typename Decoder> int serve(Decoder& decoder)
 {
     std::vector<std::int16_t> samples(SpeechProtocol::maxSamples);
     for (;;) {
@@ -111,6 +159,149 @@ int serve(SphinxDecoder& decoder)
     }
 }
 
+// The sound of a file at 16 kHz mono, read by the ffmpeg program through a pipe.
+class SoundReader {
+public:
+    // False when the file is not a local regular file or the program cannot start.
+    bool open(const std::string& file)
+    {
+        char resolved[PATH_MAX];
+        struct stat s { };
+        if (!::realpath(file.c_str(), resolved) || ::stat(resolved, &s) != 0 || !S_ISREG(s.st_mode))
+            return false;
+        int pipe[2];
+        if (::pipe2(pipe, O_CLOEXEC) != 0)
+            return false;
+        // The file protocol, so that a name can never be read as another protocol or option.
+        std::string input = std::string("file:") + resolved;
+        std::vector<std::string> texts {"ffmpeg", "-nostdin", "-v", "error", "-i", input, "-vn", "-f",
+            "s16le", "-ac", "1", "-ar", std::to_string(SpeechProtocol::sampleRate), "pipe:1"};
+        std::vector<char*> argv;
+        for (std::string& t : texts)
+            argv.push_back(t.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        const int spawned = ::posix_spawnp(&pid_, "ffmpeg", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[1]);
+        if (spawned != 0) {
+            ::close(pipe[0]);
+            pid_ = -1;
+            return false;
+        }
+        fd_ = pipe[0];
+        return true;
+    }
+    ~SoundReader()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Up to `count` more samples; fewer only at the end of the sound.
+    std::size_t read(std::int16_t* samples, std::size_t count)
+    {
+        char* data = reinterpret_cast<char*>(samples);
+        std::size_t got = 0;
+        const std::size_t want = count * sizeof(std::int16_t);
+        while (got < want) {
+            const ssize_t n = ::read(fd_, data + got, want - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += std::size_t(n);
+        }
+        return got / sizeof(std::int16_t);
+    }
+    // Whether the program read the whole file.
+    bool finished()
+    {
+        int status = 0;
+        const bool ok = pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status)
+            && WEXITSTATUS(status) == 0;
+        pid_ = -1;
+        return ok;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int fd_ = -1;
+};
+
+// The sample of the quietest 20 ms at or after `from` (as the editor cuts its chunks).
+std::size_t quietestPoint(const std::vector<std::int16_t>& sound, std::size_t from)
+{
+    const std::size_t window = SpeechProtocol::sampleRate / 50, step = window / 2;
+    std::size_t best = sound.size();
+    double lowest = INFINITY;
+    for (std::size_t at = from; at + window <= sound.size(); at += step) {
+        double sum = 0;
+        for (std::size_t i = at; i < at + window; ++i)
+            sum += double(sound[i]) * double(sound[i]);
+        if (sum < lowest) {
+            lowest = sum;
+            best = at + step;
+        }
+    }
+    return best;
+}
+
+// Prints the utterances of a file; the exit code.
+int transcribe(const Arguments& arguments)
+{
+    const std::string folder = arguments.moonshine.empty() ? runtimeBesideProgram() : arguments.moonshine;
+    MoonshineDecoder decoder;
+    std::string why;
+    if (!decoder.load(folder, modelThreads(), &why)) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 1;
+    }
+    SoundReader reader;
+    if (!reader.open(arguments.transcribe)) {
+        std::fprintf(stderr, "The sound file could not be read.\n");
+        return 3;
+    }
+    // A minute at most is held: chunks of up to 50 s are cut at their quietest moment after 38 s.
+    constexpr std::size_t rate = SpeechProtocol::sampleRate, longest = 50 * rate, searchFrom = 38 * rate;
+    std::vector<std::int16_t> sound;
+    std::vector<std::int16_t> block(rate);
+    double offset = 0; // seconds of the file before `sound`
+    bool ended = false;
+    while (!ended || !sound.empty()) {
+        while (!ended && sound.size() < longest) {
+            const std::size_t want = std::min(block.size(), longest - sound.size());
+            const std::size_t n = reader.read(block.data(), want);
+            sound.insert(sound.end(), block.begin(), block.begin() + std::ptrdiff_t(n));
+            ended = n < want;
+        }
+        const std::size_t cut
+            = ended ? sound.size() : std::max<std::size_t>(quietestPoint(sound, searchFrom), 1);
+        for (const Utterances::Utterance& u : Utterances::cut(sound.data(), cut)) {
+            std::string text = decoder.recognise(sound.data() + u.first, u.last - u.first);
+            const std::size_t from = text.find_first_not_of(' ');
+            if (from == std::string::npos)
+                continue;
+            text = text.substr(from, text.find_last_not_of(' ') + 1 - from);
+            std::printf("%.2f\t%.2f\t%s\n", offset + u.start, offset + u.end, text.c_str());
+            std::fflush(stdout);
+        }
+        offset += double(cut) / rate;
+        sound.erase(sound.begin(), sound.begin() + std::ptrdiff_t(cut));
+    }
+    if (!reader.finished()) {
+        std::fprintf(stderr, "The sound file could not be read to its end.\n");
+        return 3;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -123,12 +314,27 @@ int main(int argc, char** argv)
     // the start and this line, which the parent's identity tells.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     Arguments arguments;
-    if (!parseArguments(argc, argv, arguments))
+    if (!parseArguments(argc, argv, arguments)) {
+        std::fprintf(stderr, "usage: tavrix-speech --transcribe FILE\n");
         return 2;
+    }
+    if (!arguments.transcribe.empty())
+        return transcribe(arguments);
     if (::getppid() != pid_t(arguments.parent))
         return 3;
     std::signal(SIGPIPE, SIG_DFL);
 
+    if (!arguments.moonshine.empty()) {
+        MoonshineDecoder moonshine;
+        std::string why;
+        if (!moonshine.load(arguments.moonshine, modelThreads(), &why)) {
+            writeLine(SpeechProtocol::errorLine(why));
+            return 1;
+        }
+        if (!writeLine(std::string(SpeechProtocol::readyLine)))
+            return 0;
+        return serve(moonshine);
+    }
     SphinxDecoder decoder;
     if (!decoder.load(arguments.hmm, arguments.lm, arguments.dict)) {
         writeLine(SpeechProtocol::errorLine("The speech model could not be loaded."));

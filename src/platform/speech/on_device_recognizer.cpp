@@ -1,4 +1,4 @@
-#include "platform/speech/pocketsphinx_recognizer.h"
+#include "platform/speech/on_device_recognizer.h"
 
 #include "platform/speech/speech_process.h"
 #include "platform/speech/speech_protocol.h"
@@ -29,47 +29,49 @@ QString localeOf(const QString& folderName)
 SpeechRecognizer::Result failure(int code, const QString& text, const QStringList& notices = {})
 {
     SpeechRecognizer::Result r;
-    r.error = SpeechError {PocketSphinxRecognizer::domain, code, text};
+    r.error = SpeechError {OnDeviceRecognizer::domain, code, text};
     r.notices = notices;
     return r;
 }
 
 SpeechRecognizer::Result cancelledResult()
 {
-    return failure(PocketSphinxRecognizer::cancelledCode, QStringLiteral("Recognition was cancelled."));
+    return failure(OnDeviceRecognizer::cancelledCode, QStringLiteral("Recognition was cancelled."));
 }
 
 QString replacedNotice(const QString& folder)
 {
     return QStringLiteral("The speech model in \u201C") + QDir::toNativeSeparators(folder)
-        + QStringLiteral("\u201D could not be loaded, so Tavrix listened with the system's model for the "
+        + QStringLiteral("\u201D could not be loaded, so Tavrix listened with its own model for the "
                          "same language. The model's files may be damaged or incomplete.");
 }
 
 } // namespace
 
-struct PocketSphinxRecognizer::Running {
+struct OnDeviceRecognizer::Running {
     std::unique_ptr<SpeechProcess> process;
-    QString hmm; // the model it loaded
+    QString model; // the model it loaded: its hmm folder or its runtime
     std::thread::id owner; // the thread that started it, which it dies with
 };
 
-PocketSphinxRecognizer::PocketSphinxRecognizer(QString userModels)
-    : PocketSphinxRecognizer(Options {std::move(userModels), {}, nullptr})
+OnDeviceRecognizer::OnDeviceRecognizer(QString userModels)
+    : OnDeviceRecognizer(Options {std::move(userModels), {}, nullptr, {}})
 {
 }
 
-PocketSphinxRecognizer::PocketSphinxRecognizer(Options options)
+OnDeviceRecognizer::OnDeviceRecognizer(Options options)
     : options_(std::move(options))
     , clock_(options_.clock ? options_.clock : &Clock::system())
 {
     if (options_.program.isEmpty())
         options_.program = defaultProgram();
+    if (options_.runtime.isEmpty())
+        options_.runtime = runtimeOf(options_.program);
 }
 
-PocketSphinxRecognizer::~PocketSphinxRecognizer() = default;
+OnDeviceRecognizer::~OnDeviceRecognizer() = default;
 
-QString PocketSphinxRecognizer::defaultProgram()
+QString OnDeviceRecognizer::defaultProgram()
 {
     const QString folder = QCoreApplication::instance()
         ? QCoreApplication::applicationDirPath()
@@ -77,7 +79,12 @@ QString PocketSphinxRecognizer::defaultProgram()
     return QDir(folder).filePath(programName);
 }
 
-std::map<QString, std::vector<PocketSphinxRecognizer::Model>> PocketSphinxRecognizer::models() const
+QString OnDeviceRecognizer::runtimeOf(const QString& program)
+{
+    return QDir::cleanPath(QFileInfo(program).absolutePath() + QStringLiteral("/../lib/tavrix-speech"));
+}
+
+std::map<QString, std::vector<OnDeviceRecognizer::Model>> OnDeviceRecognizer::models() const
 {
     std::map<QString, std::vector<Model>> found;
     auto scan = [&found](const QString& root, bool user) {
@@ -110,12 +117,15 @@ std::map<QString, std::vector<PocketSphinxRecognizer::Model>> PocketSphinxRecogn
             list.insert(user ? list.begin() : list.end(), m);
         }
     };
-    scan(systemModels, false);
     scan(options_.userModels, true);
+    // The built-in English model: whether its runtime is complete the speech program says.
+    Model builtIn;
+    builtIn.runtime = options_.runtime;
+    found[english].push_back(builtIn);
     return found;
 }
 
-QStringList PocketSphinxRecognizer::supportedLocales() const
+QStringList OnDeviceRecognizer::supportedLocales() const
 {
     QStringList ids;
     for (const auto& [id, list] : models())
@@ -123,22 +133,22 @@ QStringList PocketSphinxRecognizer::supportedLocales() const
     return ids;
 }
 
-bool PocketSphinxRecognizer::knows(const QString& localeID) const
+bool OnDeviceRecognizer::knows(const QString& localeID) const
 {
     return models().contains(localeOf(localeID));
 }
 
-bool PocketSphinxRecognizer::supportsOnDevice(const QString& localeID) const
+bool OnDeviceRecognizer::supportsOnDevice(const QString& localeID) const
 {
     return knows(localeID); // every model here is on this machine
 }
 
-bool PocketSphinxRecognizer::isAvailable(const QString& localeID) const
+bool OnDeviceRecognizer::isAvailable(const QString& localeID) const
 {
     return knows(localeID);
 }
 
-QString PocketSphinxRecognizer::cleanWord(const QString& token)
+QString OnDeviceRecognizer::cleanWord(const QString& token)
 {
     if (token.isEmpty() || token.startsWith(u'<') || token.startsWith(u'[') || token.startsWith(u'+'))
         return {};
@@ -151,7 +161,7 @@ QString PocketSphinxRecognizer::cleanWord(const QString& token)
     return word;
 }
 
-QString PocketSphinxRecognizer::signature(const Model& model)
+QString OnDeviceRecognizer::signature(const Model& model)
 {
     QString text;
     for (const QString& folder : {QFileInfo(model.lm).absolutePath(), model.hmm})
@@ -161,13 +171,16 @@ QString PocketSphinxRecognizer::signature(const Model& model)
     return text;
 }
 
-PocketSphinxRecognizer::Load PocketSphinxRecognizer::start(
+OnDeviceRecognizer::Load OnDeviceRecognizer::start(
     const Model& model, const std::atomic<bool>& cancelled, QString* why)
 {
     running_.reset();
-    std::unique_ptr<SpeechProcess> process = SpeechProcess::start(options_.program,
-        {QStringLiteral("--parent"), QString::number(::getpid()), QStringLiteral("--hmm"), model.hmm,
-            QStringLiteral("--lm"), model.lm, QStringLiteral("--dict"), model.dict});
+    const QStringList arguments = model.runtime.isEmpty()
+        ? QStringList {QStringLiteral("--parent"), QString::number(::getpid()), QStringLiteral("--hmm"),
+            model.hmm, QStringLiteral("--lm"), model.lm, QStringLiteral("--dict"), model.dict}
+        : QStringList {QStringLiteral("--parent"), QString::number(::getpid()), QStringLiteral("--moonshine"),
+            model.runtime};
+    std::unique_ptr<SpeechProcess> process = SpeechProcess::start(options_.program, arguments);
     if (!process) {
         *why = notStarted;
         return Load::failed;
@@ -177,16 +190,22 @@ PocketSphinxRecognizer::Load PocketSphinxRecognizer::start(
         = process->readLine(line, SpeechProtocol::maxLine, cancelled, *clock_, clock_->now() + loadLimit);
     if (status == SpeechProcess::Status::cancelled)
         return Load::cancelled;
-    if (status != SpeechProcess::Status::ok
-        || SpeechProtocol::parse(line).kind != SpeechProtocol::Reply::Kind::ready) {
-        *why = notLoaded;
+    const SpeechProtocol::Reply reply = SpeechProtocol::parse(line);
+    if (status != SpeechProcess::Status::ok || reply.kind != SpeechProtocol::Reply::Kind::ready) {
+        // The program's own sentence when it says why (a speech runtime with a file missing).
+        const QString told
+            = status == SpeechProcess::Status::ok && reply.kind == SpeechProtocol::Reply::Kind::error
+            ? QString::fromUtf8(reply.text)
+            : QString();
+        *why = told.isEmpty() || told.contains(QChar::ReplacementCharacter) ? notLoaded : told;
         return Load::failed;
     }
-    running_ = std::make_unique<Running>(Running {std::move(process), model.hmm, std::this_thread::get_id()});
+    running_
+        = std::make_unique<Running>(Running {std::move(process), key(model), std::this_thread::get_id()});
     return Load::ready;
 }
 
-SpeechRecognizer::Result PocketSphinxRecognizer::listen(
+SpeechRecognizer::Result OnDeviceRecognizer::listen(
     const std::vector<short>& samples, const std::atomic<bool>& cancelled)
 {
     SpeechProcess& process = *running_->process;
@@ -252,7 +271,7 @@ SpeechRecognizer::Result PocketSphinxRecognizer::listen(
     return result;
 }
 
-SpeechRecognizer::Result PocketSphinxRecognizer::recognize(
+SpeechRecognizer::Result OnDeviceRecognizer::recognize(
     const QString& localeID, const QString& wavPath, const std::atomic<bool>& cancelled)
 {
     const std::optional<WavFile::Sound> sound = WavFile::read(wavPath);
@@ -275,7 +294,7 @@ SpeechRecognizer::Result PocketSphinxRecognizer::recognize(
             notices.append(replacedNotice(QFileInfo(model.hmm).absolutePath()));
             continue;
         }
-        if (running_ && (running_->hmm != model.hmm || running_->owner != std::this_thread::get_id()))
+        if (running_ && (running_->model != key(model) || running_->owner != std::this_thread::get_id()))
             running_.reset();
         if (!running_) {
             QString why;
@@ -297,7 +316,7 @@ SpeechRecognizer::Result PocketSphinxRecognizer::recognize(
     return failure(failedCode, notLoaded, notices);
 }
 
-void PocketSphinxRecognizer::release()
+void OnDeviceRecognizer::release()
 {
     std::lock_guard guard(lock_);
     running_.reset();

@@ -1,4 +1,4 @@
-#include "platform/speech/pocketsphinx_recognizer.h"
+#include "platform/speech/on_device_recognizer.h"
 #include "platform/speech/speech_fixtures.h"
 #include "platform/speech/speech_protocol.h"
 #include "platform/speech/wav_file.h"
@@ -54,13 +54,13 @@ private:
     mutable std::atomic<double> time_ {1000};
 };
 
-class PocketSphinxTest : public ::testing::Test {
+class OnDeviceRecognizerTest : public ::testing::Test {
 protected:
     QString models() const { return QDir(dir->path()).filePath(QStringLiteral("Speech Models")); }
     QString file(const QString& name) const { return QDir(dir->path()).filePath(name); }
-    PocketSphinxRecognizer::Options options(const QString& speechProgram = program)
+    OnDeviceRecognizer::Options options(const QString& speechProgram = program)
     {
-        return {models(), speechProgram, &clock};
+        return {models(), speechProgram, &clock, OnDeviceRecognizer::runtimeOf(program)};
     }
     // A short phrase of speech at 16 kHz.
     QString phrase()
@@ -85,14 +85,14 @@ protected:
 
     std::unique_ptr<QTemporaryDir> dir = makeTempDir();
     SteppingClock clock;
-    PocketSphinxRecognizer recognizer {options()};
+    OnDeviceRecognizer recognizer {options()};
     std::atomic<bool> cancelled {false};
 
 private:
     int fakes_ = 0;
 };
 
-TEST_F(PocketSphinxTest, OffersExactlyEnglishFromTheSystemModel)
+TEST_F(OnDeviceRecognizerTest, OffersExactlyEnglishFromTheBuiltInModel)
 {
     EXPECT_EQ(recognizer.supportedLocales(), QStringList {QStringLiteral("en-US")});
     EXPECT_TRUE(recognizer.knows(QStringLiteral("en-US")));
@@ -101,7 +101,7 @@ TEST_F(PocketSphinxTest, OffersExactlyEnglishFromTheSystemModel)
     EXPECT_FALSE(recognizer.knows(QStringLiteral("fr-FR")));
 }
 
-TEST_F(PocketSphinxTest, FindsAModelTheUserInstalled)
+TEST_F(OnDeviceRecognizerTest, FindsAModelTheUserInstalled)
 {
     const QDir models(this->models());
     ASSERT_TRUE(models.mkpath(QStringLiteral("fr-fr/acoustic")));
@@ -114,7 +114,7 @@ TEST_F(PocketSphinxTest, FindsAModelTheUserInstalled)
         recognizer.supportedLocales(), (QStringList {QStringLiteral("en-US"), QStringLiteral("fr-FR")}));
 }
 
-TEST_F(PocketSphinxTest, SilenceGivesNoWords)
+TEST_F(OnDeviceRecognizerTest, SilenceGivesNoWords)
 {
     const QString path = file(QStringLiteral("silence.wav"));
     ASSERT_TRUE(WavFile::write(std::vector<float>(3 * 16000, 0.0f), 16000, path));
@@ -124,7 +124,7 @@ TEST_F(PocketSphinxTest, SilenceGivesNoWords)
     EXPECT_EQ(result.error->code, SpeechError::noSpeechCode);
 }
 
-TEST_F(PocketSphinxTest, SpokenWordsComeBackInOrderInsideTheSound)
+TEST_F(OnDeviceRecognizerTest, SpokenWordsComeBackInOrderInsideTheSound)
 {
     const QString path = phrase();
     const std::optional<WavFile::Sound> sound = WavFile::read(path);
@@ -147,7 +147,7 @@ TEST_F(PocketSphinxTest, SpokenWordsComeBackInOrderInsideTheSound)
 // Long continuous speech, recognised after another recognition by the same program (whose
 // decoder numbers its frames on from the earlier utterance): every sentence's first word starts
 // where the sentence does, and nothing lies past the end of the sound.
-TEST_F(PocketSphinxTest, ContinuousSpeechKeepsItsTimesAfterAnEarlierRecognition)
+TEST_F(OnDeviceRecognizerTest, ContinuousSpeechKeepsItsTimesAfterAnEarlierRecognition)
 {
     QStringList sentences;
     for (const QString& s : test::spokenSentences)
@@ -174,7 +174,7 @@ TEST_F(PocketSphinxTest, ContinuousSpeechKeepsItsTimesAfterAnEarlierRecognition)
     }
 }
 
-TEST_F(PocketSphinxTest, AStopEndsTheRecognitionAtOnce)
+TEST_F(OnDeviceRecognizerTest, AStopEndsTheRecognitionAtOnce)
 {
     const QString path = file(QStringLiteral("tone.wav"));
     std::vector<float> sound(20 * 16000);
@@ -184,7 +184,7 @@ TEST_F(PocketSphinxTest, AStopEndsTheRecognitionAtOnce)
     cancelled = true;
     const SpeechRecognizer::Result result = recognizer.recognize(QStringLiteral("en-US"), path, cancelled);
     ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->code, PocketSphinxRecognizer::cancelledCode);
+    EXPECT_EQ(result.error->code, OnDeviceRecognizer::cancelledCode);
     EXPECT_TRUE(test::childProcesses(program).isEmpty());
     // The recogniser is still usable afterwards.
     cancelled = false;
@@ -196,7 +196,7 @@ TEST_F(PocketSphinxTest, AStopEndsTheRecognitionAtOnce)
 // Every way users have found a model damaged: the editor's side sees the program end or the
 // loading limit pass, reports that the model could not be loaded, leaves no process behind and
 // recognises with a sound model afterwards.
-TEST_F(PocketSphinxTest, ADamagedModelFailsToLoadWithoutHarm)
+TEST_F(OnDeviceRecognizerTest, ADamagedModelFailsToLoadWithoutHarm)
 {
     const std::pair<const char*, test::ModelDamage> cases[]
         = {{"cut mdef", test::ModelDamage::cutMdef}, {"empty mdef", test::ModelDamage::emptyMdef},
@@ -217,14 +217,14 @@ TEST_F(PocketSphinxTest, ADamagedModelFailsToLoadWithoutHarm)
             = recognizer.recognize(QStringLiteral("en-GB"), speech, cancelled);
         clock.step = 0;
         ASSERT_TRUE(failed.error);
-        EXPECT_EQ(failed.error->code, PocketSphinxRecognizer::failedCode);
-        EXPECT_EQ(failed.error->description, PocketSphinxRecognizer::notLoaded);
+        EXPECT_EQ(failed.error->code, OnDeviceRecognizer::failedCode);
+        EXPECT_EQ(failed.error->description, OnDeviceRecognizer::notLoaded);
         EXPECT_TRUE(test::childProcesses(program).isEmpty());
         EXPECT_FALSE(recognizer.recognize(QStringLiteral("en-US"), speech, cancelled).segments.isEmpty());
     }
 }
 
-TEST_F(PocketSphinxTest, AStopWhileAModelLoadsEndsTheProgram)
+TEST_F(OnDeviceRecognizerTest, AStopWhileAModelLoadsEndsTheProgram)
 {
     const QString locale = QDir(models()).filePath(QStringLiteral("en-gb"));
     ASSERT_TRUE(test::copySystemModel(locale, test::ModelDamage::hugeFilterBank));
@@ -241,14 +241,14 @@ TEST_F(PocketSphinxTest, AStopWhileAModelLoadsEndsTheProgram)
         = recognizer.recognize(QStringLiteral("en-GB"), phrase(), cancelled);
     clock.onRead = nullptr;
     ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->code, PocketSphinxRecognizer::cancelledCode);
+    EXPECT_EQ(result.error->code, OnDeviceRecognizer::cancelledCode);
     ASSERT_EQ(seen.size(), 1);
     EXPECT_TRUE(test::processGone(seen.front()));
 }
 
 // A damaged model crashes the library inside the speech program: the program runs with core files
 // off, so the crash leaves none in the folder the editor was started from.
-TEST_F(PocketSphinxTest, TheSpeechProgramMakesNoCoreFiles)
+TEST_F(OnDeviceRecognizerTest, TheSpeechProgramMakesNoCoreFiles)
 {
     // The program would otherwise inherit the test's limit, raised here as far as it may go.
     rlimit before {};
@@ -272,12 +272,12 @@ TEST_F(PocketSphinxTest, TheSpeechProgramMakesNoCoreFiles)
 
 // A stop pressed on another thread while the program is busy with the sound ends the program, and
 // the recogniser starts a new one for the next recognition.
-TEST_F(PocketSphinxTest, AStopFromAnotherThreadEndsABusyProgram)
+TEST_F(OnDeviceRecognizerTest, AStopFromAnotherThreadEndsABusyProgram)
 {
     const QString sound = file(QStringLiteral("second.wav"));
     ASSERT_TRUE(WavFile::write(std::vector<float>(16000, 0.1f), 16000, sound));
     const QString busy = fakeProgram(QStringLiteral("echo ready\ncat > /dev/null"));
-    PocketSphinxRecognizer fake(options(busy));
+    OnDeviceRecognizer fake(options(busy));
     SpeechRecognizer::Result result;
     std::thread worker([&] { result = fake.recognize(QStringLiteral("en-US"), sound, cancelled); });
     QList<pid_t> running;
@@ -290,17 +290,17 @@ TEST_F(PocketSphinxTest, AStopFromAnotherThreadEndsABusyProgram)
     ASSERT_EQ(running.size(), 1);
     EXPECT_TRUE(test::processGone(running.front()));
     ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->code, PocketSphinxRecognizer::cancelledCode);
+    EXPECT_EQ(result.error->code, OnDeviceRecognizer::cancelledCode);
 }
 
-// A user's model that fails gives way to the system's model of its locale, with a notice naming
-// its folder; while it stays as it is, later recognitions go straight to the system's model.
-TEST_F(PocketSphinxTest, AFailingUserModelGivesWayToTheSystemModel)
+// A user's model that fails gives way to the built-in model of its locale, with a notice naming
+// its folder; while it stays as it is, later recognitions go straight to the built-in model.
+TEST_F(OnDeviceRecognizerTest, AFailingUserModelGivesWayToTheBuiltInModel)
 {
     const QString locale = QDir(models()).filePath(QStringLiteral("en-us"));
     ASSERT_TRUE(test::copySystemModel(locale, test::ModelDamage::cutMdef));
     const QString calls = file(QStringLiteral("calls.txt"));
-    PocketSphinxRecognizer counted(
+    OnDeviceRecognizer counted(
         options(fakeProgram(QStringLiteral("echo \"$4\" >> '%1'\nexec '%2' \"$@\"").arg(calls, program))));
     for (int round = 0; round < 2; ++round) {
         const SpeechRecognizer::Result result
@@ -316,12 +316,13 @@ TEST_F(PocketSphinxTest, AFailingUserModelGivesWayToTheSystemModel)
     const QList<QByteArray> started = f.readAll().trimmed().split('\n');
     ASSERT_EQ(started.size(), 3);
     EXPECT_TRUE(started[0].startsWith(QFile::encodeName(locale)));
-    EXPECT_TRUE(started[1].startsWith(QFile::encodeName(PocketSphinxRecognizer::systemModels)));
-    EXPECT_TRUE(started[2].startsWith(QFile::encodeName(PocketSphinxRecognizer::systemModels)));
+    const QByteArray runtime = QFile::encodeName(OnDeviceRecognizer::runtimeOf(program));
+    EXPECT_EQ(started[1], runtime);
+    EXPECT_EQ(started[2], runtime);
 }
 
 // Programs that break the conversation in every way the editor's side must survive.
-TEST_F(PocketSphinxTest, AMisbehavingProgramIsEndedAndReported)
+TEST_F(OnDeviceRecognizerTest, AMisbehavingProgramIsEndedAndReported)
 {
     const QString sound = file(QStringLiteral("second.wav"));
     ASSERT_TRUE(WavFile::write(std::vector<float>(16000, 0.1f), 16000, sound));
@@ -333,45 +334,45 @@ TEST_F(PocketSphinxTest, AMisbehavingProgramIsEndedAndReported)
         double step = 0;
     };
     const Case cases[] = {
-        {"missing", {}, PocketSphinxRecognizer::notStarted},
-        {"never ready", QStringLiteral("exec cat > /dev/null"), PocketSphinxRecognizer::notLoaded, 1.0},
-        {"exits at once", QStringLiteral("exit 1"), PocketSphinxRecognizer::notLoaded},
-        {"says something else", QStringLiteral("echo hello\n") + keepReading,
-            PocketSphinxRecognizer::notLoaded},
-        {"quits after ready", QStringLiteral("echo ready\nhead -c 5 > /dev/null"),
-            PocketSphinxRecognizer::quit},
+        {"missing", {}, OnDeviceRecognizer::notStarted},
+        {"never ready", QStringLiteral("exec cat > /dev/null"), OnDeviceRecognizer::notLoaded, 1.0},
+        {"exits at once", QStringLiteral("exit 1"), OnDeviceRecognizer::notLoaded},
+        {"says something else", QStringLiteral("echo hello\n") + keepReading, OnDeviceRecognizer::notLoaded},
+        {"quits after ready", QStringLiteral("echo ready\nhead -c 5 > /dev/null"), OnDeviceRecognizer::quit},
         {"a time that is not a number", QStringLiteral("echo ready\necho 'word nan 1 x'\n") + keepReading,
-            PocketSphinxRecognizer::unreadable},
+            OnDeviceRecognizer::unreadable},
         {"an endless line", QStringLiteral("echo ready\nyes | tr -d '\\n'\n"),
-            PocketSphinxRecognizer::unreadable},
+            OnDeviceRecognizer::unreadable},
         {"more words than frames",
             QStringLiteral("echo ready\nyes 'word 0.1 0.2 la' | head -n 500\n") + keepReading,
-            PocketSphinxRecognizer::unreadable},
+            OnDeviceRecognizer::unreadable},
         {"not text", QStringLiteral("echo ready\nprintf 'word 0.1 0.2 \\377\\376\\n'\n") + keepReading,
-            PocketSphinxRecognizer::unreadable},
+            OnDeviceRecognizer::unreadable},
         {"an error of its own", QStringLiteral("echo ready\necho 'error Out of memory.'\n") + keepReading,
             QStringLiteral("Out of memory.")},
+        {"says why it cannot load", QStringLiteral("echo 'error The model is missing.'"),
+            QStringLiteral("The model is missing.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = c.body.isEmpty() ? file(QStringLiteral("missing")) : fakeProgram(c.body);
-        PocketSphinxRecognizer fake(options(path));
+        OnDeviceRecognizer fake(options(path));
         clock.step = c.step;
         const SpeechRecognizer::Result result = fake.recognize(QStringLiteral("en-US"), sound, cancelled);
         clock.step = 0;
         ASSERT_TRUE(result.error);
-        EXPECT_EQ(result.error->code, PocketSphinxRecognizer::failedCode);
+        EXPECT_EQ(result.error->code, OnDeviceRecognizer::failedCode);
         EXPECT_EQ(result.error->description, c.description);
         EXPECT_TRUE(result.segments.isEmpty());
         EXPECT_TRUE(test::childProcesses(path).isEmpty());
     }
 }
 
-TEST_F(PocketSphinxTest, WordsOutsideTheSoundAreLeftOutOrCut)
+TEST_F(OnDeviceRecognizerTest, WordsOutsideTheSoundAreLeftOutOrCut)
 {
     const QString sound = file(QStringLiteral("second.wav"));
     ASSERT_TRUE(WavFile::write(std::vector<float>(16000, 0.1f), 16000, sound));
-    PocketSphinxRecognizer fake(options(fakeProgram(QStringLiteral(
+    OnDeviceRecognizer fake(options(fakeProgram(QStringLiteral(
         "echo ready\necho 'word 0.100 0.400 hello(2)'\necho 'word 0.500 0.600 <sil>'\necho 'word 0.900 "
         "1.300 world'\necho 'word 1.000 1.100 beyond'\necho end\nexec cat > /dev/null"))));
     const SpeechRecognizer::Result result = fake.recognize(QStringLiteral("en-US"), sound, cancelled);
@@ -425,7 +426,7 @@ TEST(PocketSphinxWords, FillersAreDroppedAndAlternatesLoseTheirSuffix)
     const std::pair<const char*, const char*> cases[] = {{"<s>", ""}, {"</s>", ""}, {"<sil>", ""},
         {"[NOISE]", ""}, {"++um++", ""}, {"read(2)", "read"}, {"hello", "hello"}, {"", ""}};
     for (const auto& [token, word] : cases)
-        EXPECT_EQ(PocketSphinxRecognizer::cleanWord(QString::fromLatin1(token)), QString::fromLatin1(word))
+        EXPECT_EQ(OnDeviceRecognizer::cleanWord(QString::fromLatin1(token)), QString::fromLatin1(word))
             << token;
 }
 
