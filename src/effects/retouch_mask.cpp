@@ -135,6 +135,11 @@ public:
             }
         return std::nullopt;
     }
+    void clear()
+    {
+        std::lock_guard guard(mutex_);
+        shapes_.clear();
+    }
     void add(const Shape& s)
     {
         std::lock_guard guard(mutex_);
@@ -227,10 +232,18 @@ std::optional<Shape> shapes(const std::vector<Points>& polygons, double grow, co
     return s;
 }
 
+namespace {
+// Room for the face masks of several frames in flight (about 1 MB each for a face 400 px wide).
+CoverageCache& keptMasks()
+{
+    static CoverageCache masks(CoverageCache::Limits {std::size_t(64) << 20, 16, 300, 4});
+    return masks;
+}
+} // namespace
+
 Image kept(const Shape& shape, const ImageRect& r)
 {
-    // Room for the face masks of several frames in flight (about 1 MB each for a face 400 px wide).
-    static CoverageCache masks(CoverageCache::Limits {std::size_t(64) << 20, 16, 300, 4});
+    CoverageCache& masks = keptMasks();
     std::string key = shape.key;
     for (const double v : {r.x, r.y, r.width, r.height})
         appendKey(key, v);
@@ -238,6 +251,12 @@ Image kept(const Shape& shape, const ImageRect& r)
     // and every later step treats the channels alike. Laid over black, so that the kept mask covers
     // all of r and a kernel reading it over r finds every pixel there (0 beyond the shape's rect).
     return masks.kept(overBlack(shape.image, r), std::move(key), r);
+}
+
+void clearKept()
+{
+    recentShapes().clear();
+    keptMasks().clear();
 }
 
 Image spot(ImagePoint centre, double r, double squash)

@@ -44,6 +44,10 @@ Image spot(ImagePoint centre, double r, double squash = 1);
 // channel is meant to be read.
 Image kept(const Shape& shape, const ImageRect& r);
 
+// Lets go of the recent shapes and the kept masks, so that the next render draws and computes them
+// again (for tests: each is a function of its key, so no render depends on them otherwise).
+void clearKept();
+
 // The mask laid over black, cropped to r.
 Image overBlack(const Image& mask, const ImageRect& r);
 

@@ -122,6 +122,32 @@ TEST(RTMask, KeptMasksAreTheirOwnShapes)
     EXPECT_GT(std::abs(kept[0].at(196, 230).r - kept[1].at(196, 230).r), 0.1f); // the eye shows where it is
 }
 
+// Once the kept shapes and masks are let go, a shape is drawn again and a mask computed again: a
+// mask kept under a shape's key is read for another picture with that key until then.
+TEST(RTMask, ClearedShapesAndMasksAreMadeAgain)
+{
+    const std::vector<Points> polygons {rect(20, 20, 120, 90)};
+    const auto drawn = RTMask::shapes(polygons, 0, {}, 0, {}, 0, 320);
+    ASSERT_TRUE(drawn);
+    const auto again = RTMask::shapes(polygons, 0, {}, 0, {}, 0, 320);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->image.node(), drawn->image.node()); // found among the recent shapes
+    RTMask::clearKept();
+    const auto redrawn = RTMask::shapes(polygons, 0, {}, 0, {}, 0, 320);
+    ASSERT_TRUE(redrawn);
+    EXPECT_NE(redrawn->image.node(), drawn->image.node());
+
+    const ImageRect r {0, 0, 140, 110};
+    const PixelRect pixels = PixelRect::covering(r);
+    const auto grey = [&](double v) {
+        return RTMask::Shape {Image::color({v, v, v, 1}).cropped(r), r, 140, 110, "rtmask-test-cleared"};
+    };
+    EXPECT_FLOAT_EQ(renderGrid(RTMask::kept(grey(0.25), r), pixels).at(50, 50).r, 0.25f);
+    EXPECT_FLOAT_EQ(renderGrid(RTMask::kept(grey(0.75), r), pixels).at(50, 50).r, 0.25f); // kept
+    RTMask::clearKept();
+    EXPECT_FLOAT_EQ(renderGrid(RTMask::kept(grey(0.75), r), pixels).at(50, 50).r, 0.75f);
+}
+
 TEST(RTMask, BlendOutsideThePictureKeepsTheBase)
 {
     const Image base = rampPicture();

@@ -133,6 +133,13 @@ public:
         return nullptr;
     }
 
+    // Lets go of every kept offsets (renders reading them keep them until they finish).
+    void clear()
+    {
+        std::lock_guard guard(lock_);
+        kept_.clear();
+    }
+
     void keep(const std::string& key, std::shared_ptr<const FrostOffsets> offsets)
     {
         std::lock_guard guard(lock_);
@@ -339,6 +346,11 @@ Image frostedDisplacement(const Image& picture, const Image& noise, double sigma
         {{picture, reach, reach}, {noise, r, r}},
         [taps = std::move(taps), shown, k](
             std::span<const TileView> v, const TileView& out) { frostTile(v, out, taps, shown, k); });
+}
+
+void clearFrostOffsets()
+{
+    FrostShelf::shared().clear();
 }
 
 Image frostedDisplacement(

@@ -25,4 +25,8 @@ Image frostedDisplacement(const Image& picture, const Image& noise, double sigma
 Image frostedDisplacement(
     const Image& picture, const Image& noise, double sigma, double scale, const std::string& noiseKey);
 
+// Lets go of every noise's offsets kept under a key, so that the next render makes them again (for
+// tests: the offsets are a function of their key, so no render depends on them otherwise).
+void clearFrostOffsets();
+
 } // namespace tx

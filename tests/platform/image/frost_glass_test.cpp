@@ -94,6 +94,31 @@ TEST(FrostedDisplacement, KeptNoiseGivesThePixelsOfTheNoiseBlurredInEachTile)
     }
 }
 
+// A key promises the same noise, so a second noise under a key already used reads the first one's
+// kept offsets; once the kept offsets are let go, the key's noise is blurred again.
+TEST(FrostedDisplacement, ClearedOffsetsAreMadeAgain)
+{
+    constexpr int kW = 90, kH = 60;
+    const Image picture = frostPicture(kW, kH);
+    const Image random = Filter::apply("CIRandomGenerator", {});
+    const ImageRect noiseRect {-10, -10, kW + 20, kH + 20};
+    const Image first = random.cropped(noiseRect);
+    const Image second = random.transformed(AffineTransform::translation(517, 211)).cropped(noiseRect);
+    const PixelRect all = PixelRect::covering(frostedDisplacement(picture, first, 1.2, 12).extent());
+    const PixelGrid ofFirst = renderGrid(frostedDisplacement(picture, first, 1.2, 12), all);
+    const PixelGrid ofSecond = renderGrid(frostedDisplacement(picture, second, 1.2, 12), all);
+    ASSERT_GT(worstDifference(ofFirst, ofSecond), 0.1f);
+    const char* key = "frost-test-cleared";
+    clearFrostOffsets();
+    EXPECT_LT(
+        worstDifference(renderGrid(frostedDisplacement(picture, first, 1.2, 12, key), all), ofFirst), 1e-5);
+    EXPECT_LT(
+        worstDifference(renderGrid(frostedDisplacement(picture, second, 1.2, 12, key), all), ofFirst), 1e-5);
+    clearFrostOffsets();
+    EXPECT_LT(
+        worstDifference(renderGrid(frostedDisplacement(picture, second, 1.2, 12, key), all), ofSecond), 1e-5);
+}
+
 TEST(FrostedDisplacement, WithoutScaleOrNoiseIsThePicture)
 {
     const Image picture = frostPicture(40, 30);
