@@ -1,9 +1,9 @@
 // Connects the captions: the recogniser (Moonshine for English, PocketSphinx for the models a user
-// puts under "<support>/Speech Models/<locale>/", both in the speech program, a child process), the one
-// caption job, the captions block of the TOOLS menu with its Auto Captions sheet, and the subtitle entries of
-// the File menu. Caption clips are title clips, so the preview and exports draw them with nothing more. The
-// voice entries of the same block (text to speech, ducking, voice changer) and their sheets come from the
-// voice tools. Main thread.
+// puts under "<support>/Speech Models/<locale>/", both in the speech program, a child process), the
+// one caption job, the captions block of the TOOLS menu with its Auto Captions sheet, and the
+// subtitle entries of the File menu. Caption clips are title clips, so the preview and exports draw
+// them with nothing more. The voice entries of the same block (text to speech, ducking, voice
+// changer) and their sheets come from the voice tools. Main thread.
 #pragma once
 
 #include "ui/window/menu_bar_model.h"
