@@ -137,7 +137,7 @@ TEST_F(AppAuto, AMusicVideoCutsOnTheBeatsOfTheSongInANewTab)
 }
 
 // A steady click over a pad whose tones pulse every 0.75 s: Beat Sync hears the clicks' 120 BPM and
-// marks every click, not the pad's pulse.
+// marks every click, not the pad's pulse, each on the frame boundary nearest to it.
 TEST_F(AppAuto, BeatSyncMarksTheClicksOfASongOverAPulsingPad)
 {
     const QString song = out(QStringLiteral("pad song.wav"));
@@ -166,11 +166,14 @@ TEST_F(AppAuto, BeatSyncMarksTheClicksOfASongOverAPulsingPad)
         if (m.name == QStringLiteral("Beat"))
             beats.push_back(m.t);
     ASSERT_GE(beats.size(), 28u);
+    const std::int64_t fps = model().project().settings.fps;
+    const double halfFrame = 0.5 / double(fps);
     for (std::size_t i = 0; i < beats.size(); ++i) {
         const double click = clickOffset + std::round((beats[i] - clickOffset) / 0.5) * 0.5;
-        EXPECT_NEAR(beats[i], click, 0.015) << "marker at " << beats[i];
+        EXPECT_TRUE(onFrameGrid(beats[i], fps)) << "marker at " << beats[i];
+        EXPECT_NEAR(beats[i], click, 0.015 + halfFrame) << "marker at " << beats[i];
         if (i > 0) {
-            EXPECT_NEAR(beats[i] - beats[i - 1], 0.5, 0.02) << "after " << beats[i - 1];
+            EXPECT_NEAR(beats[i] - beats[i - 1], 0.5, 0.02 + 2 * halfFrame) << "after " << beats[i - 1];
         }
     }
 }

@@ -37,6 +37,10 @@ protected:
 TEST_F(AppVoice, ASpokenSentenceIsExportedWhereItSitsAndTheMusicDucksUnderIt)
 {
     ASSERT_NO_FATAL_FAILURE(start());
+    // A silent picture under the whole piece: the playhead stands within the timeline, at 2 s.
+    Project p = model().project();
+    p.tracks[videoTrack()].clips = {solidClip(QStringLiteral("Backdrop"), RGBA {0, 0, 0, 1}, 0, 14)};
+    (void)model().edit(QStringLiteral("Add clip"), wholeDocument(), [&](Project& q) { q = p; });
     model().setPlayhead(2.0);
 
     // TOOLS › Text to Speech…: type, then Add to Timeline.

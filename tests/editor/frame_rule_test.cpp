@@ -4,6 +4,7 @@
 #include "support/editor_fixture.h"
 
 #include "editor/frame_grid.h"
+#include "editor/playhead_clock.h"
 #include "editor/timecode.h"
 #include "editor/title_template.h"
 #include "platform/sys/frame_rule.h"

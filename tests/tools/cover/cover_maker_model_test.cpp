@@ -283,13 +283,13 @@ TEST_F(CoverModel, PlayheadFrameAndOwnPhotoClearTheChoice)
     cm->scan(*model);
     drain();
     ASSERT_TRUE(cm->chosen());
-    model->setPlayhead(61.5);
+    model->setPlayhead(6.5);
     cm->usePlayhead(*model, model->clock());
     EXPECT_TRUE(cm->busy());
     drain();
     EXPECT_FALSE(cm->busy());
     EXPECT_FALSE(cm->chosen());
-    EXPECT_EQ(cm->note(), QStringLiteral("Using the frame at 00:01:01:15."));
+    EXPECT_EQ(cm->note(), QStringLiteral("Using the frame at 00:00:06:15."));
 
     auto dir = test::makeTempDir();
     const QString path = QDir(dir->path()).filePath(QStringLiteral("me.png"));

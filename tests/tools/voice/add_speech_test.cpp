@@ -57,6 +57,7 @@ TEST_F(AddSpeech, TheRecordingBecomesMediaAndAClipAtThePlayheadInOneStep)
 {
     Project p;
     p.tracks.removeIf([](const Track& t) { return t.kind == TrackKind::audio; });
+    p.tracks[2].clips = {makeClip(QStringLiteral("Picture"), 0, 12)}; // the playhead can stand at 4 s and 9 s
     load(p);
     const Project before = project();
     model->setPlayhead(4);
