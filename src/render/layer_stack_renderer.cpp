@@ -1,6 +1,7 @@
 #include "render/layer_stack_renderer.h"
 
 #include "model/project.h"
+#include "platform/image/colour_chain.h"
 #include "platform/image/dissolve_node.h"
 #include "platform/image/filter.h"
 #include "render/picture_in_picture_node.h"
@@ -53,6 +54,9 @@ Image LayerStackRenderer::render(const Project& project, double t, QSize size, c
     const Image clear = Image::color(ImageColor::clear()).cropped(frame);
     const RGBA& bg = project.settings.background;
     Image result = Image::color(ImageColor {bg.r, bg.g, bg.b, 1}).cropped(frame); // always opaque
+    // The background's premultiplied colour, as its node holds it, while nothing is drawn over it.
+    const float background[3] = {float(bg.r), float(bg.g), float(bg.b)};
+    bool onBackground = true;
     // The frame so far as source frames alone, while it is: an opaque full-frame layer, then at
     // most one source frame placed over it (a picture in picture).
     std::optional<Image> base;
@@ -105,10 +109,16 @@ Image LayerStackRenderer::render(const Project& project, double t, QSize size, c
                 base.reset();
                 inset.reset();
             }
-            // An opaque full-frame layer in normal mode hides everything below: nothing to blend.
-            result = opaque && c.blend == BlendMode::normal
-                ? *layer
-                : composite(*layer, result, c.blend).cropped(frame);
+            // An opaque full-frame layer in normal mode hides everything below: nothing to blend. A
+            // colour look covering the frame laid straight over the background takes the composite
+            // as one more stage of its pass.
+            std::optional<Image> overBackground;
+            if (!opaque && normal && onBackground)
+                overBackground = colourChainOver(*layer, background, frame);
+            result = opaque && normal ? *layer
+                : overBackground      ? *overBackground
+                                      : composite(*layer, result, c.blend).cropped(frame);
+            onBackground = false;
         }
     }
     if (base && inset)

@@ -1,6 +1,7 @@
 #include "render/layer_stack_renderer.h"
 
 #include "model/project.h"
+#include "platform/image/colour_chain.h"
 #include "platform/image/image_renderer.h"
 
 #include "colour_clip.h"
@@ -205,6 +206,72 @@ TEST(LayerStackRendererTest, SeveralRenderThreadsShareTheCachesWhileProjectsChan
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(renderer.clipLayer().lastFrameCount(), 1u);
+}
+
+} // namespace tx
+
+namespace tx {
+
+namespace {
+
+// A look that ignores the clip's colour and draws a picture of every value, translucent in places,
+// through a colour stage that scales alpha by `alpha` (above 1 too): a colour chain covering the
+// frame, as a look over a clip is.
+ClipLayer::EffectHooks lookOverBackgroundHooks(QSize size)
+{
+    ClipLayer::EffectHooks hooks;
+    hooks.render
+        = [size](const QString&, const Image&, const ClipLayer::EffectContext& c) -> std::optional<Image> {
+        std::vector<std::uint8_t> bytes(std::size_t(size.width()) * std::size_t(size.height()) * 4);
+        for (std::size_t i = 0; i < bytes.size(); i += 4) {
+            const auto a = std::uint8_t(i % 28 == 0 ? 90 : 255);
+            for (std::size_t k = 0; k < 3; ++k)
+                bytes[i + k] = std::uint8_t((i * 13 + k * 71) % 256 * a / 255);
+            bytes[i + 3] = a;
+        }
+        const Image picture = Image::fromBgra(bytes.data(), size.width(), size.height(), size.width() * 4);
+        const float alpha = float(c.p.value(QStringLiteral("alpha"), 1));
+        return colourStaged(picture, picture.extent(), [alpha](ColourPlanes& p, int m) {
+            for (int j = 0; j < m; ++j)
+                for (int k = 0; k < 4; ++k)
+                    p.c[k][j] *= alpha;
+        });
+    };
+    return hooks;
+}
+
+} // namespace
+
+// A colour look covering the frame laid straight over the background is drawn as its pass with
+// the composite as one more stage: the bytes are those of the look composited over the background.
+TEST(LayerStackRendererTest, ALookOverTheBackgroundIsItsCompositeOverIt)
+{
+    const QSize size(77, 40);
+    const ImageRect frame {0, 0, 77, 40};
+    for (const double alpha : {1.0, 0.55, 1.3}) {
+        Project p = emptyProject();
+        p.settings.background = RGBA {0.2, 0.7, 0.35, 1};
+        Clip c = test::colourClip(0, 4, RGBA {1, 0, 0, 1});
+        EffectInstance look;
+        look.engine = QStringLiteral("look");
+        look.params.insert(QStringLiteral("alpha"), Keyframed(alpha));
+        c.effects = {look};
+        p.tracks[2].clips = {c};
+        const LayerStackRenderer renderer(lookOverBackgroundHooks(size), {});
+        const Image drawn = renderer.render(p, 1, size, {});
+        ASSERT_GT(colourStageCount(drawn), 1u) << alpha;
+
+        ClipLayer layers(lookOverBackgroundHooks(size));
+        const std::optional<Image> layer = layers.processed(p.tracks[2].clips[0], 1, p, size, {});
+        ASSERT_TRUE(layer);
+        const Image background = Image::color(ImageColor {0.2, 0.7, 0.35, 1}).cropped(frame);
+        const Image expected = layer->compositedOver(background).cropped(frame);
+        const QImage want = ImageRenderer().renderToQImage(expected, {0, 0, 77, 40});
+        const QImage got = ImageRenderer().renderToQImage(drawn, {0, 0, 77, 40});
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 77; ++x)
+                ASSERT_EQ(got.pixel(x, y), want.pixel(x, y)) << alpha << " at " << x << "," << y;
+    }
 }
 
 } // namespace tx

@@ -389,6 +389,43 @@ std::optional<ColourChainToBytes> colourChainToBytes(const ImageNode& picture)
         }};
 }
 
+namespace {
+
+// The chain's pixels laid over an opaque colour, each channel as the source-over composite's pairs
+// make it (the same multiply-adds in each build), alpha last. A block whose alpha is exactly 1
+// throughout (a decoded frame under a look) shows as it is: the colour below weighs nothing there.
+[[gnu::always_inline]] inline void overOpaqueColour(ColourPlanes& p, float r, float g, float b, int m)
+{
+    int notOne = 0;
+    for (int j = 0; j < m; ++j)
+        notOne |= p.c[3][j] != 1.0f;
+    if (notOne == 0)
+        return;
+    const float below[3] = {r, g, b};
+    for (int c = 0; c < 3; ++c)
+        for (int j = 0; j < m; ++j)
+            p.c[c][j] = p.c[c][j] + below[c] * (1.0f - p.c[3][j]);
+    for (int j = 0; j < m; ++j)
+        p.c[3][j] = p.c[3][j] + 1.0f * (1.0f - p.c[3][j]);
+}
+
+} // namespace
+
+std::optional<Image> colourChainOver(const Image& in, const float (&below)[3], const ImageRect& frame)
+{
+    const auto* chain = dynamic_cast<const ColourChainNode*>(in.node().get());
+    if (!chain || !(in.extent().intersected(frame) == frame) || frame.isEmpty())
+        return std::nullopt;
+    static const char overKind = 0;
+    ColourStageKey key = colourStageKey(&overKind, below, sizeof below);
+    Image over = colourStaged(
+        in, in.extent(),
+        [r = below[0], g = below[1], b = below[2]](
+            ColourPlanes& p, int m) { picked<overOpaqueColour>(p, r, g, b, m); },
+        std::move(key));
+    return over.cropped(frame);
+}
+
 std::size_t colourStageCount(const Image& picture)
 {
     const auto* chain = dynamic_cast<const ColourChainNode*>(picture.node().get());

@@ -57,6 +57,12 @@ Image colourStagedAt(const Image& in, const ImageRect& extent, PlacedColourStage
 // nothing otherwise. The same pixels as a dissolve of the two.
 std::optional<Image> colourDissolved(const Image& from, const Image& to, double time);
 
+// A colour chain laid over an opaque colour (premultiplied r, g, b; alpha 1), as a source-over
+// composite lays it (colour + below × (1 − alpha), alpha likewise), as one more stage of the chain:
+// a look over a clip drawn over the project's background stays one pass. Only over `frame`, which
+// the chain must cover; nothing when `in` is no colour chain or does not cover it.
+std::optional<Image> colourChainOver(const Image& in, const float (&below)[3], const ImageRect& frame);
+
 // How many stages the node of a picture runs in its one pass: 0 unless it is a colour chain.
 std::size_t colourStageCount(const Image& picture);
 

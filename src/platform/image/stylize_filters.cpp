@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace tx {
@@ -404,6 +405,7 @@ Image convolution3x3(const FilterParams& p)
 // Darkens toward the edges: full strength beyond the radius, fading in from radius × (1 − falloff).
 struct VignetteArgs {
     float cx, cy, r, inner, k;
+    float reach = 0; // 1 / (r − inner), the rim's width, when r > inner: a product per pixel, not a quotient
 };
 
 // The darkening of one block of a row, lane by lane: the distance from the centre eased from the
@@ -416,8 +418,7 @@ struct VignetteArgs {
     for (int i = 0; i < m; ++i) {
         const float dx = float(x + i) + 0.5f - a.cx;
         const float d = std::sqrt(dx * dx + dy * dy);
-        float u = a.r > a.inner ? std::clamp((d - a.inner) / (a.r - a.inner), 0.0f, 1.0f)
-                                : (d >= a.r ? 1.0f : 0.0f);
+        float u = a.r > a.inner ? std::clamp((d - a.inner) * a.reach, 0.0f, 1.0f) : (d >= a.r ? 1.0f : 0.0f);
         u = u * u * (3 - 2 * u);
         const float f = std::max(1 - a.k * u, 0.0f);
         p.c[0][i] *= f;
@@ -473,7 +474,10 @@ Image vignetteEffect(const FilterParams& p)
     if (k == 0)
         return in;
     const float cx = float(c.x()), cy = float(c.y());
-    const VignetteArgs args {cx, cy, r, r * (1 - falloff), k};
+    VignetteArgs args {cx, cy, r, r * (1 - falloff), k};
+    if (args.r > args.inner)
+        args.reach = std::min(
+            1 / (args.r - args.inner), std::numeric_limits<float>::max()); // finite: 0 at the inner radius
     // A colour stage that depends on the place: it joins the colour look laid before it.
     // Within the inner radius the factor is exactly 1 and beyond the radius it is 1 − intensity (at
     // least 0): a block wholly on one side skips the distances.
