@@ -1,6 +1,11 @@
 // The skin smoothing's edge-preserving filter at full resolution (KA::bilateral): every pixel
 // through all 49 taps (retouch_taps.h), row by row in runs whose sums stay in registers, or pixel
 // by pixel where a run's taps reach past the evaluated region.
+// The eight-lane helpers (retouch_lanes.h) give and take 256-bit vectors, always inlined, so GCC's
+// note on how the plain build would pass them says nothing here. The file is built on its own, not
+// batched (see src/CMakeLists.txt), so the setting reaches no other file.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "effects/retouch_kernels.h"
 #include "effects/retouch_lanes.h"
 #include "effects/retouch_taps.h"

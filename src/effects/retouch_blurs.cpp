@@ -1,6 +1,11 @@
 // The skin smoothing's region blurs: a Gaussian over a rectangle (the image layer's, cropped) and the
 // texture map, one pass of separable sums over the region asked for (plus its margin) instead of a
 // chain of full-picture filters.
+// The eight-lane helpers (retouch_lanes.h) give and take 256-bit vectors, always inlined, so GCC's
+// note on how the plain build would pass them says nothing here. The file is built on its own, not
+// batched (see src/CMakeLists.txt), so the setting reaches no other file.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "effects/retouch_kernels.h"
 #include "effects/retouch_lanes.h"
 

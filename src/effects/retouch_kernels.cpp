@@ -1,3 +1,8 @@
+// The eight-lane helpers (retouch_lanes.h) give and take 256-bit vectors, always inlined, so GCC's
+// note on how the plain build would pass them says nothing here. The file is built on its own, not
+// batched (see src/CMakeLists.txt), so the setting reaches no other file.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "effects/retouch_kernels.h"
 #include "effects/retouch_blend.h"
 #include "effects/retouch_lanes.h"

@@ -4,15 +4,15 @@
 // helper built without it would pass them differently. Internal to src/effects/retouch_*.
 #pragma once
 
+#include "platform/image/rgba_transpose.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace tx::lanes8 {
 
-using Lanes = float __attribute__((vector_size(32)));
+using Lanes = Floats8;
 using IntLanes = std::int32_t __attribute__((vector_size(32)));
 constexpr int kLanes = 8;
 
@@ -78,34 +78,16 @@ inline float fastExpNeg(float x)
         std::bit_cast<std::uint32_t>(p) + (std::bit_cast<std::uint32_t>(shifted) << 23));
 }
 
-// Eight whole pixels channel by channel: a 4 × 4 transpose within each 128-bit half, which leaves
-// them in the order 0, 2, 4, 6, 1, 3, 5, 7: work done pixel by pixel needs no other order, and
-// putEight puts them back.
-struct Channels {
-    Lanes r, g, b, a;
-};
+// Eight whole pixels channel by channel, in the order 0, 2, 4, 6, 1, 3, 5, 7 (a 4 × 4 transpose
+// within each 128-bit half: work done pixel by pixel needs no other order), and back.
+using Channels = Planes8;
 [[gnu::always_inline]] inline Channels takeEight(const float* p)
 {
-    const Lanes v0 = load(p), v1 = load(p + 8), v2 = load(p + 16), v3 = load(p + 24);
-    const Lanes a = __builtin_shufflevector(v0, v1, 0, 8, 1, 9, 4, 12, 5, 13);
-    const Lanes b = __builtin_shufflevector(v0, v1, 2, 10, 3, 11, 6, 14, 7, 15);
-    const Lanes c = __builtin_shufflevector(v2, v3, 0, 8, 1, 9, 4, 12, 5, 13);
-    const Lanes d = __builtin_shufflevector(v2, v3, 2, 10, 3, 11, 6, 14, 7, 15);
-    return {__builtin_shufflevector(a, c, 0, 1, 8, 9, 4, 5, 12, 13),
-        __builtin_shufflevector(a, c, 2, 3, 10, 11, 6, 7, 14, 15),
-        __builtin_shufflevector(b, d, 0, 1, 8, 9, 4, 5, 12, 13),
-        __builtin_shufflevector(b, d, 2, 3, 10, 11, 6, 7, 14, 15)};
+    return loadPixels8Paired(p);
 }
 [[gnu::always_inline]] inline void putEight(const Channels& v, float* o)
 {
-    const Lanes a = __builtin_shufflevector(v.r, v.g, 0, 1, 8, 9, 4, 5, 12, 13);
-    const Lanes c = __builtin_shufflevector(v.r, v.g, 2, 3, 10, 11, 6, 7, 14, 15);
-    const Lanes b = __builtin_shufflevector(v.b, v.a, 0, 1, 8, 9, 4, 5, 12, 13);
-    const Lanes d = __builtin_shufflevector(v.b, v.a, 2, 3, 10, 11, 6, 7, 14, 15);
-    store(__builtin_shufflevector(a, b, 0, 2, 8, 10, 4, 6, 12, 14), o);
-    store(__builtin_shufflevector(a, b, 1, 3, 9, 11, 5, 7, 13, 15), o + 8);
-    store(__builtin_shufflevector(c, d, 0, 2, 8, 10, 4, 6, 12, 14), o + 16);
-    store(__builtin_shufflevector(c, d, 1, 3, 9, 11, 5, 7, 13, 15), o + 24);
+    storePixels8Paired(v, o);
 }
 
 // Eight values in takeEight's order.

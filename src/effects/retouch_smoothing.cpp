@@ -5,6 +5,11 @@
 // when given the blend's other inputs (KA::smoothedAndBlended), so that the smoothed face is never
 // written out and read back, blurs the blend's fine detail itself, band by band of rows, and can
 // take each source pixel through the blemish pass as it reads it.
+// The eight-lane helpers (retouch_lanes.h) give and take 256-bit vectors, always inlined, so GCC's
+// note on how the plain build would pass them says nothing here. The file is built on its own, not
+// batched (see src/CMakeLists.txt), so the setting reaches no other file.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "effects/retouch_blend.h"
 #include "effects/retouch_half_frame.h"
 #include "effects/retouch_kernels.h"

@@ -378,12 +378,11 @@ Image maskedVariableBlurFilter(const FilterParams& p)
 // channels are independent of its alpha. Built for AVX2 too.
 [[gnu::always_inline]] inline void displacementPlanesBody(const float* d, float* dx, float* dy, int n)
 {
-    using Eight = EightChannels::Eight;
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const auto [r, g, a] = eightChannels(d + std::ptrdiff_t(i) * 4);
+        const auto [r, g, b, a] = loadPixels8(d + std::ptrdiff_t(i) * 4);
         const auto shown = a > 0.0f;
-        const Eight ox = shown ? r - 0.5f : Eight {}, oy = shown ? g - 0.5f : Eight {};
+        const Floats8 ox = shown ? r - 0.5f : Floats8 {}, oy = shown ? g - 0.5f : Floats8 {};
         std::memcpy(dx + i, &ox, sizeof ox);
         std::memcpy(dy + i, &oy, sizeof oy);
     }

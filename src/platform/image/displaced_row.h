@@ -7,6 +7,7 @@
 
 #include "platform/image/image_node.h"
 #include "platform/image/pixel4.h"
+#include "platform/image/rgba_transpose.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,29 +18,6 @@ namespace tx {
 
 // Two pixels side by side.
 using PixelPair = float __attribute__((vector_size(32)));
-
-// Red, green and alpha of eight RGBA pixels from p, each a vector, picked apart by shuffles (the
-// splits into offset planes; what a caller leaves unused is not computed).
-struct EightChannels {
-    using Eight = float __attribute__((vector_size(32)));
-    Eight r, g, a;
-};
-[[gnu::always_inline]] inline EightChannels eightChannels(const float* p)
-{
-    using Eight = EightChannels::Eight;
-    Eight q0, q1, q2, q3;
-    std::memcpy(&q0, p, sizeof q0);
-    std::memcpy(&q1, p + 8, sizeof q1);
-    std::memcpy(&q2, p + 16, sizeof q2);
-    std::memcpy(&q3, p + 24, sizeof q3);
-    const Eight rgLow = __builtin_shufflevector(q0, q1, 0, 1, 4, 5, 8, 9, 12, 13);
-    const Eight rgHigh = __builtin_shufflevector(q2, q3, 0, 1, 4, 5, 8, 9, 12, 13);
-    const Eight baLow = __builtin_shufflevector(q0, q1, 2, 3, 6, 7, 10, 11, 14, 15);
-    const Eight baHigh = __builtin_shufflevector(q2, q3, 2, 3, 6, 7, 10, 11, 14, 15);
-    return {__builtin_shufflevector(rgLow, rgHigh, 0, 2, 4, 6, 8, 10, 12, 14),
-        __builtin_shufflevector(rgLow, rgHigh, 1, 3, 5, 7, 9, 11, 13, 15),
-        __builtin_shufflevector(baLow, baHigh, 1, 3, 5, 7, 9, 11, 13, 15)};
-}
 
 // How far one pixel moves, in units of the displacement's scale.
 struct PixelOffset {

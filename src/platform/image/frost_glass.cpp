@@ -28,7 +28,7 @@ namespace {
 {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const EightChannels c = eightChannels(s + std::ptrdiff_t(i) * 4);
+        const Planes8 c = loadPixels8(s + std::ptrdiff_t(i) * 4);
         std::memcpy(r + i, &c.r, sizeof c.r);
         std::memcpy(g + i, &c.g, sizeof c.g);
     }

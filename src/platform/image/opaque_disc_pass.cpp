@@ -4,6 +4,7 @@
 #include "platform/image/bgra_node.h"
 #include "platform/image/cpu_pick.h"
 #include "platform/image/gaussian_region.h"
+#include "platform/image/rgba_transpose.h"
 #include "platform/image/whole_discs.h"
 
 #include <cstdint>
@@ -14,31 +15,7 @@
 namespace tx {
 
 namespace {
-using EightFloats = float __attribute__((vector_size(32)));
-
-// Eight pixels of red, green, blue and alpha into o (32 floats), interleaved by shuffles.
-[[gnu::always_inline]] inline void storeInterleaved(
-    const EightFloats& rv, const EightFloats& gv, const EightFloats& bv, const EightFloats& av, float* o)
-{
-    // Within each half: red and green, blue and alpha side by side, then a pixel's four.
-    const EightFloats rgLow = __builtin_shufflevector(rv, gv, 0, 8, 1, 9, 4, 12, 5, 13);
-    const EightFloats rgHigh = __builtin_shufflevector(rv, gv, 2, 10, 3, 11, 6, 14, 7, 15);
-    const EightFloats baLow = __builtin_shufflevector(bv, av, 0, 8, 1, 9, 4, 12, 5, 13);
-    const EightFloats baHigh = __builtin_shufflevector(bv, av, 2, 10, 3, 11, 6, 14, 7, 15);
-    const EightFloats p04 = __builtin_shufflevector(rgLow, baLow, 0, 1, 8, 9, 4, 5, 12, 13);
-    const EightFloats p15 = __builtin_shufflevector(rgLow, baLow, 2, 3, 10, 11, 6, 7, 14, 15);
-    const EightFloats p26 = __builtin_shufflevector(rgHigh, baHigh, 0, 1, 8, 9, 4, 5, 12, 13);
-    const EightFloats p37 = __builtin_shufflevector(rgHigh, baHigh, 2, 3, 10, 11, 6, 7, 14, 15);
-    // The halves in the pixels' order.
-    const EightFloats p01 = __builtin_shufflevector(p04, p15, 0, 1, 2, 3, 8, 9, 10, 11);
-    const EightFloats p23 = __builtin_shufflevector(p26, p37, 0, 1, 2, 3, 8, 9, 10, 11);
-    const EightFloats p45 = __builtin_shufflevector(p04, p15, 4, 5, 6, 7, 12, 13, 14, 15);
-    const EightFloats p67 = __builtin_shufflevector(p26, p37, 4, 5, 6, 7, 12, 13, 14, 15);
-    std::memcpy(o, &p01, sizeof p01);
-    std::memcpy(o + 8, &p23, sizeof p23);
-    std::memcpy(o + 16, &p45, sizeof p45);
-    std::memcpy(o + 24, &p67, sizeof p67);
-}
+using EightFloats = Floats8;
 
 // out's n pixels from the planes r, g and b, every alpha a: eight pixels a step.
 [[gnu::always_inline]] inline void interleaveBody(
@@ -51,7 +28,7 @@ using EightFloats = float __attribute__((vector_size(32)));
         std::memcpy(&rv, r + i, sizeof rv);
         std::memcpy(&gv, g + i, sizeof gv);
         std::memcpy(&bv, b + i, sizeof bv);
-        storeInterleaved(rv, gv, bv, av, out + std::ptrdiff_t(i) * 4);
+        storePixels8({rv, gv, bv, av}, out + std::ptrdiff_t(i) * 4);
     }
     for (; i < n; ++i) {
         out[4 * i] = r[i];
@@ -111,12 +88,12 @@ template <int R>
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         softAcrossEight<R, true>(d + i, ww, w, r, 8, v);
-        storeInterleaved(v[0], v[1], v[2], av, out + std::ptrdiff_t(i) * 4);
+        storePixels8({v[0], v[1], v[2], av}, out + std::ptrdiff_t(i) * 4);
     }
     if (i < n) {
         softAcrossEight<R, false>(d + i, ww, w, r, n - i, v);
         float last[32];
-        storeInterleaved(v[0], v[1], v[2], av, last);
+        storePixels8({v[0], v[1], v[2], av}, last);
         std::memcpy(out + std::ptrdiff_t(i) * 4, last, sizeof(float) * 4 * std::size_t(n - i));
     }
 }
