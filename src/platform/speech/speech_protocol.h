@@ -9,7 +9,8 @@
 // "error <text>" when it cannot go on. Anything else, a line longer than `maxLine` or a count
 // above `maxSamples` ends the conversation.
 //
-// No Qt here: the child program compiles this file too and links only PocketSphinx.
+// No Qt here: the child program compiles this file too; it links only PocketSphinx and loads the
+// speech runtime itself.
 #pragma once
 
 #include <array>

@@ -310,9 +310,12 @@ TEST_F(MoonshineTest, AStopInTheMiddleOfARecognitionEndsTheProgram)
     const Fixture spoken = fixture("sentences");
     OnDeviceRecognizer recognizer(options());
     SpeechRecognizer::Result result;
-    std::thread worker(
-        [&] { result = recognizer.recognize(OnDeviceRecognizer::english, spoken.path, cancelled); });
-    // Busy: the program has read its model and used a second of processor time on the sound.
+    std::atomic<bool> done {false};
+    std::thread worker([&] {
+        result = recognizer.recognize(OnDeviceRecognizer::english, spoken.path, cancelled);
+        done = true;
+    });
+    // Busy: the program has read its model and used two seconds of processor time on the sound.
     auto busy = [](pid_t pid) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!stat.open(QIODevice::ReadOnly))
@@ -323,7 +326,7 @@ TEST_F(MoonshineTest, AStopInTheMiddleOfARecognitionEndsTheProgram)
             && fields[11].toLongLong() + fields[12].toLongLong() > 2 * ::sysconf(_SC_CLK_TCK);
     };
     QList<pid_t> running;
-    while (true) {
+    while (!done) {
         running = test::childProcesses(moonshineProgram);
         if (!running.isEmpty() && busy(running.front()))
             break;
@@ -331,6 +334,7 @@ TEST_F(MoonshineTest, AStopInTheMiddleOfARecognitionEndsTheProgram)
     }
     cancelled = true;
     worker.join();
+    ASSERT_FALSE(running.isEmpty());
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->code, OnDeviceRecognizer::cancelledCode);
     EXPECT_TRUE(test::processGone(running.front()));
