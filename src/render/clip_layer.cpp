@@ -4,6 +4,7 @@
 #include "model/project.h"
 #include "platform/image/feathered_shape.h"
 #include "platform/image/filter.h"
+#include "platform/sys/frame_rule.h"
 #include "render/mask_extras.h"
 
 #include <QSet>
@@ -144,13 +145,19 @@ double ClipLayer::effectSourceTime(const Clip& clip, const Project& project, dou
     return clip.speed * local + clip.inPoint;
 }
 
-double ClipLayer::opacity(const Clip& clip, double local)
+double ClipLayer::opacity(const Clip& clip, double local, double frameLength)
 {
     double o = clip.transform.opacity.at(local);
+    // A picture's fade out reaches nothing at the start of the clip's last frame, so that frame is
+    // black as the first frame of a fade in is; the sound's reaches silence at the clip's end.
+    const double fadeOut = clip.fadeOut.value_or(0);
+    const double lastFrame = std::clamp(frameLength, 0.0, std::max(fadeOut, 0.0));
     const FadeGain fade
-        = FadeGain::at(clip.fadeIn.value_or(0), clip.fadeOut.value_or(0), clip.duration, local);
+        = FadeGain::at(clip.fadeIn.value_or(0), fadeOut - lastFrame, clip.duration - lastFrame, local);
     o *= fade.in;
     o *= fade.out;
+    if (fadeOut > 0 && local + FrameRule::kSlack * lastFrame >= clip.duration - lastFrame)
+        o = 0;
     return o;
 }
 
@@ -311,7 +318,7 @@ std::optional<Image> ClipLayer::processed(const Clip& clip, double t, const Proj
     if (clip.mask.enabled)
         layer = applyMask(layer, clip.mask, local, size, &masks_, clip.id.toRfc4122().toStdString());
 
-    const double o = opacity(clip, local);
+    const double o = opacity(clip, local, project.settings.fps > 0 ? 1.0 / double(project.settings.fps) : 0);
     if (o < 0.999)
         layer = layer.applyingFilter(
             "CIColorMatrix", {{"inputAVector", ImageVector {0, 0, 0, std::max(o, 0.0)}}});

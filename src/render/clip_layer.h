@@ -77,8 +77,9 @@ public:
         CoverageCache* cache = nullptr, const std::string& owner = {});
     // Source seconds the clip's effects are told: 0 for a still, else speed × local + in-point.
     static double effectSourceTime(const Clip& clip, const Project& project, double local);
-    // The clip's opacity at local time with its fades, not clamped.
-    static double opacity(const Clip& clip, double local);
+    // The clip's opacity at local time with its fades, not clamped; the fade out ends at the start
+    // of the clip's last frame (frameLength seconds before its end), which is black.
+    static double opacity(const Clip& clip, double local, double frameLength);
 
     // Clips whose last video frame is kept.
     std::size_t lastFrameCount() const;

@@ -118,7 +118,13 @@ TEST_P(ClipLayerOpacityTest, ScalesTheLayersAlpha)
 INSTANTIATE_TEST_SUITE_P(Cases, ClipLayerOpacityTest,
     testing::Values(OpacityCase {"fadeInQuarter", 1, 1.0, std::nullopt, 0.25, 0.25},
         OpacityCase {"fadeInDone", 1, 1.0, std::nullopt, 1.0, 1},
-        OpacityCase {"fadeOutHalf", 1, std::nullopt, 1.0, 4.5, 0.5},
+        // The fade out ends at the start of the clip's last frame (at 30 a second), which is black.
+        OpacityCase {"fadeOutHalf", 1, std::nullopt, 1.0, 4.5, (0.5 - 1.0 / 30) / (1 - 1.0 / 30)},
+        OpacityCase {"fadeOutLastFrame", 1, std::nullopt, 1.0, 5 - 1.0 / 30, 0},
+        OpacityCase {
+            "fadeOutOneFrameBefore", 1, std::nullopt, 1.0, 5 - 2.0 / 30, (1.0 / 30) / (1 - 1.0 / 30)},
+        OpacityCase {"fadeOfOneFrame", 1, std::nullopt, 1.0 / 30, 5 - 1.0 / 30, 0},
+        OpacityCase {"fadeOfOneFrameBefore", 1, std::nullopt, 1.0 / 30, 5 - 2.0 / 30, 1},
         OpacityCase {"almostOpaque", 0.9995, std::nullopt, std::nullopt, 1, 1},
         OpacityCase {"negative", -0.3, std::nullopt, std::nullopt, 1, 0},
         OpacityCase {"halfWithFadeIn", 0.5, 2.0, std::nullopt, 1, 0.25}),
