@@ -28,6 +28,7 @@ struct AudioStreamReader::Impl {
     AVChannelLayout swrInLayout {};
     ff::FramePtr frame = ff::makeFrame();
     std::optional<ff::FrameReader> reader;
+    QString fileName; // for the reader's messages
     bool eof = false;
     std::optional<MediaError> failure; // the stream is damaged where reading stopped
 
@@ -183,7 +184,8 @@ std::unique_ptr<AudioStreamReader> AudioStreamReader::open(
     d.codec = ff::openDecoder(d.stream, 1, error);
     if (!d.codec)
         return {};
-    d.reader.emplace(d.fmt.get(), d.codec.get(), d.streamIndex, QFileInfo(path).fileName());
+    d.fileName = QFileInfo(path).fileName();
+    d.reader.emplace(d.fmt.get(), d.codec.get(), d.streamIndex, d.fileName);
     d.outRate = sampleRate > 0 ? sampleRate : d.stream->codecpar->sample_rate;
     d.outChannels = channels > 0 ? channels : std::max(1, d.stream->codecpar->ch_layout.nb_channels);
     av_channel_layout_default(&d.outLayout, d.outChannels);
@@ -223,7 +225,15 @@ void AudioStreamReader::seek(double seconds)
     const int64_t ts = int64_t(std::floor((seconds + d->origin) / av_q2d(d->stream->time_base)));
     if (av_seek_frame(d->fmt.get(), d->streamIndex, ts, AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(d->fmt.get(), d->streamIndex, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
-    avcodec_flush_buffers(d->codec.get());
+    // A flushed decoder keeps some of what it decoded before (an AAC decoder its last window's
+    // shape and the like), so the samples after a seek would depend on what was read before it: a
+    // decoder opened afresh makes them a function of the position alone, as an export needs.
+    if (ff::CodecContextPtr fresh = ff::openDecoder(d->stream, 1, nullptr)) {
+        d->codec = std::move(fresh);
+        d->reader.emplace(d->fmt.get(), d->codec.get(), d->streamIndex, d->fileName);
+    } else {
+        avcodec_flush_buffers(d->codec.get());
+    }
     if (d->swr) {
         swr_free(&d->swr);
         d->swrInRate = 0;
