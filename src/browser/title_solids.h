@@ -9,8 +9,9 @@
 
 namespace tx::TitleSolids {
 
-inline const QString intro
-    = QStringLiteral("Adds a title at the playhead on the top video track. Edit the words in the inspector.");
+inline const QString intro = QStringLiteral("Adds a title at the playhead on the highest free video track "
+                                            "below the captions, or on a new one there. Edit the words in "
+                                            "the inspector.");
 
 struct Solid {
     QString name;

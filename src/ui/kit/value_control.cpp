@@ -222,7 +222,7 @@ void ValueControl::openField()
     }
     fieldOpened_ = text;
     field_->setText(text);
-    field_->setGeometry(rect());
+    field_->setGeometry(fieldRect());
     field_->show();
     field_->setFocus(Qt::OtherFocusReason);
     field_->selectAll();
@@ -298,7 +298,7 @@ void ValueControl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (field_)
-        field_->setGeometry(rect());
+        field_->setGeometry(fieldRect());
 }
 
 } // namespace tx

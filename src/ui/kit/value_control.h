@@ -104,6 +104,8 @@ protected:
     virtual double dragThreshold() const { return 0; }
     // Called after the shown value changed (by setValue() or the user).
     virtual void valueShown() { }
+    // Where the typed-value field opens: over the whole control unless the control says otherwise.
+    virtual QRect fieldRect() const { return rect(); }
 
     // Sets a value the user chose, emitting valueChanged() when it differs; true if it did.
     bool write(double value);

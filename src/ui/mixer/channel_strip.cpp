@@ -50,6 +50,7 @@ ChannelStrip::ChannelStrip(EditorDocument& model, const Track& track, const Look
     meter_ = StripParts::trackMeter(id, look, 200);
     column->addLayout(StripParts::faderRow(fader_, meter_, 10));
     level_ = new QLabel;
+    StripParts::typedLevel(fader_, level_);
     level_->setFont(TFonts::lcd(10));
     column->addWidget(level_, 0, Qt::AlignHCenter);
     auto* keys = new QHBoxLayout;

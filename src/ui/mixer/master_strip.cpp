@@ -50,6 +50,7 @@ MasterStrip::MasterStrip(EditorDocument& model, const Look& look, QWidget* paren
     meter_ = StripParts::masterMeter(look, 200);
     column->addLayout(StripParts::faderRow(fader_, meter_, 10));
     level_ = new QLabel;
+    StripParts::typedLevel(fader_, level_);
     level_->setFont(TFonts::lcd(10));
     column->addWidget(level_, 0, Qt::AlignHCenter);
     auto* note = new QLabel(QStringLiteral("Everything you hear is what gets exported."));

@@ -197,6 +197,7 @@ MiniChannelStrip::MiniChannelStrip(EditorModel& model, const Track& track, const
     controls->addWidget(meter_, 0, Qt::AlignTop);
     column->addLayout(controls);
     level_ = new QLabel;
+    StripParts::typedLevel(fader_, level_);
     level_->setFont(TFonts::lcd(9.5));
     column->addWidget(level_, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -258,6 +259,7 @@ MiniMasterStrip::MiniMasterStrip(EditorModel& model, const Look& look, QWidget* 
     meter_->setBackground(look.well);
     column->addLayout(StripParts::faderRow(fader_, meter_, 6));
     level_ = new QLabel;
+    StripParts::typedLevel(fader_, level_);
     level_->setFont(TFonts::lcd(9.5));
     RowParts::setInk(level_, look.lcd);
     column->addWidget(level_, 0, Qt::AlignHCenter);

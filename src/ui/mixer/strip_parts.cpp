@@ -1,5 +1,6 @@
 #include "ui/mixer/strip_parts.h"
 
+#include "audio/decibels.h"
 #include "audio/meter_store.h"
 #include "editor/editor_document.h"
 #include "ui/kit/knob.h"
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 
 namespace tx::StripParts {
@@ -108,6 +110,18 @@ LevelMeter* masterMeter(const Look& look, int height)
         = new LevelMeter([] { return MeterStore::shared().readMaster(MeterTicker::shared().tick()); }, look);
     meter->setFixedHeight(height);
     return meter;
+}
+
+void typedLevel(VerticalFader* fader, QWidget* readout)
+{
+    static constexpr double floorDB = -80; // what the read-out shows for silence
+    ValueControl::Scale scale;
+    scale.valueAt = [](double gain) { return std::max(gainToDB(float(std::max(gain, 0.0))), floorDB); };
+    scale.positionOf = [](double dB) { return dB <= floorDB ? 0.0 : double(dbToGain(dB)); };
+    scale.units = {ValueControl::Unit {{QStringLiteral("dB")}, 1}};
+    scale.unitFor = [](double) { return -1; }; // the fader is narrow: the number alone
+    fader->setScale(std::move(scale));
+    fader->typeFrom(readout);
 }
 
 QHBoxLayout* faderRow(VerticalFader* fader, LevelMeter* meter, int spacing)

@@ -35,6 +35,10 @@ ToggleKey* soloKey(EditorDocument& model, const QUuid& track, QSize size, double
 LevelMeter* trackMeter(const QUuid& track, const Look& look, int height);
 LevelMeter* masterMeter(const Look& look, int height);
 
+// A click on the level read-out under a fader opens a field for a level typed in decibels ("-6",
+// "-6 dB"), as a double-click on the read-out or Return on the fader does; −80 dB and below is 0.
+void typedLevel(VerticalFader* fader, QWidget* readout);
+
 // The fader and its meter side by side, centred.
 QHBoxLayout* faderRow(VerticalFader* fader, LevelMeter* meter, int spacing);
 

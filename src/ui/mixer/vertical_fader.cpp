@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 namespace tx {
 
@@ -45,6 +46,13 @@ std::optional<double> VerticalFader::pressedValue(QPointF at, bool)
 double VerticalFader::draggedValue(QPointF at, bool)
 {
     return valueAt(at.y(), height());
+}
+
+QRect VerticalFader::fieldRect() const
+{
+    const int band = std::min(22, height());
+    const int y = int(std::lround(yFor(std::clamp(value(), 0.0, 2.0), height()))) - band / 2;
+    return {0, std::clamp(y, 0, height() - band), width(), band};
 }
 
 void VerticalFader::paintEvent(QPaintEvent*)

@@ -35,6 +35,8 @@ protected:
     double valuePerPoint() const override { return 2.0 / std::max(height(), 1); }
     std::optional<double> pressedValue(QPointF at, bool fine) override;
     double draggedValue(QPointF at, bool fine) override;
+    // A band across the fader at its cap, where the typed level appears.
+    QRect fieldRect() const override;
 };
 
 } // namespace tx

@@ -77,6 +77,40 @@ void ClipGestures::moveEnded(EditorModel& model, const Target& target, double dx
             moveTarget(model.project(), target, dy), EditorModel::EditSource::dragged));
 }
 
+void ClipGestures::moveEndedOver(
+    EditorModel& model, const Target& target, double dx, double dy, const TimelineRow* row)
+{
+    if (!row || model.interaction().bladeMode()) {
+        moveEnded(model, target, dx, dy);
+        return;
+    }
+    const QList<Track>& tracks = model.project().tracks;
+    const double toStart = target.clip.start + dx / model.viewport().pps();
+    if (row->kind != TimelineRow::Kind::newTrack) {
+        const int to = row->trackIndex >= 0 && row->trackIndex < tracks.size()
+                && tracks[row->trackIndex].kind == target.track.kind
+            ? row->trackIndex
+            : target.trackIndex;
+        showRefusal(model, model.move(target.clip.id, toStart, to, EditorModel::EditSource::dragged));
+        return;
+    }
+    // A new video track goes below the others, next to the row it was dropped on, and so under the
+    // titles and captions at the top.
+    std::optional<QUuid> near;
+    if (target.track.kind == TrackKind::video)
+        for (const Track& t : tracks)
+            if (t.kind == TrackKind::video)
+                near = t.id;
+    const QUuid id = model.addTrack(target.track.kind, near, false);
+    const int to = model.project().trackIndex(id);
+    if (to < 0)
+        return;
+    const EditResult moved = model.move(target.clip.id, toStart, to, EditorModel::EditSource::dragged);
+    if (!moved.changed)
+        (void)model.deleteTrack(id); // nothing went there: the empty track goes again
+    showRefusal(model, moved);
+}
+
 void ClipGestures::trimEnded(EditorModel& model, const Target& target, Edge edge, double dx)
 {
     const double d = dx / model.viewport().pps();

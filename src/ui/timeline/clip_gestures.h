@@ -7,6 +7,7 @@
 
 #include "model/track.h"
 #include "ui/timeline/timeline_drop_services.h"
+#include "ui/timeline/timeline_rows.h"
 
 #include <QList>
 #include <QStringList>
@@ -44,6 +45,12 @@ public:
     // The track the clip lands on: the lane dy away when it has the same kind, else its own.
     static int moveTarget(const Project& project, const Target& target, double dy);
     static void moveEnded(EditorModel& model, const Target& target, double dx, double dy);
+    // A move released with the pointer over `row` (null: over no row, then dy decides as above):
+    // the track of that row (its lane or its effect lane) when it has the clip's kind, else the
+    // clip's own; on the new-track row a new track of the clip's kind takes it (a video track
+    // below every video track, an audio track at the bottom), never the track above the row.
+    static void moveEndedOver(
+        EditorModel& model, const Target& target, double dx, double dy, const TimelineRow* row);
     // Whether a trim drag acts: a locked track promises its clips stay as they are.
     static bool trimmable(const Target& target) { return !target.track.locked; }
     static void trimEnded(EditorModel& model, const Target& target, Edge edge, double dx);

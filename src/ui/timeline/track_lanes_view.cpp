@@ -380,9 +380,16 @@ void TrackLanesView::mouseMoveEvent(QMouseEvent* event)
         if (threshold < 0 || std::hypot(d.x(), d.y()) < threshold)
             return;
         g.dragging = true;
+        // A volume dot moves up and down only: a press on it that sets off sideways moves the clip.
+        if (g.hit.kind == LaneHit::Kind::volumeDot && std::abs(d.x()) > std::abs(d.y()))
+            volumeDragBecomesMove(g);
         if (g.hit.kind == LaneHit::Kind::clip)
             model_.setSelection(Selection::clip(g.hit.clip.id));
     }
+    // A volume dot dragged on past its clip's lane, half a lane or more (into another track's), takes
+    // the clip along: the level stops at 0 or 2 at the block's edges anyway.
+    if (g.hit.kind == LaneHit::Kind::volumeDot && leftLane(g, event->position().y()))
+        volumeDragBecomesMove(g);
     if (g.hit.kind == LaneHit::Kind::clip)
         g.delta = d;
     else if (g.hit.kind == LaneHit::Kind::volumeDot)
@@ -390,6 +397,23 @@ void TrackLanesView::mouseMoveEvent(QMouseEvent* event)
     else
         g.delta = QPointF(d.x(), 0);
     update();
+}
+
+bool TrackLanesView::leftLane(const Gesture& g, double y) const
+{
+    for (const TimelineRow& row : rows_)
+        if (row.kind == TimelineRow::Kind::track && row.trackIndex == g.hit.trackIndex)
+            return y <= row.y - row.height / 2 || y >= row.bottom() + row.height / 2;
+    return false;
+}
+
+void TrackLanesView::volumeDragBecomesMove(Gesture& g)
+{
+    const ClipGestures::Target target {g.hit.clip, g.hit.track, g.hit.trackIndex, 0};
+    if (!ClipGestures::movable(model_, target))
+        return;
+    g.hit.kind = LaneHit::Kind::clip;
+    model_.setSelection(Selection::clip(g.hit.clip.id));
 }
 
 void TrackLanesView::mouseReleaseEvent(QMouseEvent* event)
@@ -416,7 +440,7 @@ void TrackLanesView::endGesture(QPointF pos)
     if (g.dragging) {
         switch (hit.kind) {
         case LaneHit::Kind::clip:
-            ClipGestures::moveEnded(model_, target, d.x(), d.y());
+            ClipGestures::moveEndedOver(model_, target, d.x(), d.y(), rowAt(pos.y()));
             break;
         case LaneHit::Kind::leftHandle:
             ClipGestures::trimEnded(model_, target, ClipGestures::Edge::left, d.x());

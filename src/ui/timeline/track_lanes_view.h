@@ -90,6 +90,10 @@ private:
         bool dragging = false;
         QPointF delta; // points, while dragging
     };
+    // Whether y lies half a lane or more above or below the lane of the gesture's clip.
+    bool leftLane(const Gesture& g, double y) const;
+    // The volume drag of a press on a dot goes on as a move of its clip (where the clip may move).
+    void volumeDragBecomesMove(Gesture& g);
 
     EditorModel& model_;
     Look look_;

@@ -75,14 +75,29 @@ CompactSizes::Stored CompactLayout::stored() const
     return CompactSizes::held(defaults_, screenWidth);
 }
 
+double CompactLayout::viewerShortfall() const
+{
+    // The viewer between keeps its transport row whole (a 1024-point screen leaves it too little
+    // beside the panels' stored widths): the inspector gives up width first, then the browser, each
+    // down to its least.
+    const double least = viewer_ ? viewer_->leastWidth() : 0;
+    const double between = width() - CompactSizes::shownBrowser(stored().browserW, width())
+        - CompactSizes::shownInspector(stored().inspectorW, width()) - 2 * CompactSizes::splitterThickness;
+    return std::max(0.0, least - between);
+}
+
 double CompactLayout::browserW() const
 {
-    return CompactSizes::shownBrowser(stored().browserW, width());
+    const double shown = CompactSizes::shownBrowser(stored().browserW, width());
+    const double inspector = CompactSizes::shownInspector(stored().inspectorW, width());
+    const double left = viewerShortfall() - std::max(0.0, inspector - CompactSizes::inspectorLeast);
+    return shown - std::clamp(left, 0.0, std::max(0.0, shown - CompactSizes::browserLeast));
 }
 
 double CompactLayout::inspectorW() const
 {
-    return CompactSizes::shownInspector(stored().inspectorW, width());
+    const double shown = CompactSizes::shownInspector(stored().inspectorW, width());
+    return shown - std::min(viewerShortfall(), std::max(0.0, shown - CompactSizes::inspectorLeast));
 }
 
 double CompactLayout::splitFrac() const

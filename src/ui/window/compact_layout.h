@@ -43,8 +43,12 @@ public:
 
     void setLook(const Look& look) override;
 
+    // The browser's and inspector's shown widths: their stored ones held to the drag's limits, less
+    // what the viewer between needs of them to keep its transport row whole.
     double browserW() const;
     double inspectorW() const;
+    // Points the viewer lacks of its least width beside the stored panel widths.
+    double viewerShortfall() const;
     // The stored split, else the share of the height the top row has now (a first start).
     double splitFrac() const;
     bool topRowShown() const;

@@ -56,7 +56,7 @@ MainView::MainView(EditorModel& model, Setup setup, QWidget* parent)
 
 QSize MainView::minimumFrame(bool studio)
 {
-    return studio ? QSize(900, int(Workspace::studioBarHeight) - 20) : QSize(1100, 600);
+    return studio ? QSize(900, int(Workspace::studioBarHeight) - 20) : QSize(leastWidth, 600);
 }
 
 QString MainView::identity() const

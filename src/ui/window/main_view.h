@@ -67,7 +67,10 @@ public:
 
     MainView(EditorModel& model, Setup setup, QWidget* parent = nullptr);
 
-    // 1100 × 600 in compact mode, 900 × (studio bar − 20) in studio mode.
+    // The least width in compact mode: the window fits a 1024-point screen with the window
+    // manager's borders.
+    static constexpr int leastWidth = 1000;
+    // leastWidth × 600 in compact mode, 900 × (studio bar − 20) in studio mode.
     static QSize minimumFrame(bool studio);
     // "uiScale-brightness-contrast-userThemes", the content's identity.
     QString identity() const;

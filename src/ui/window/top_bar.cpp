@@ -250,6 +250,7 @@ QWidget* TopBar::brandColumn(const Look& look)
 {
     left_ = new QWidget(this);
     auto* leftColumn = new QVBoxLayout(left_);
+    leftColumn_ = leftColumn;
     leftColumn->setContentsMargins(Margins::brand);
     leftColumn->setSpacing(Spacing::snug);
     auto* nameRow = new QHBoxLayout;
@@ -271,6 +272,7 @@ QWidget* TopBar::brandColumn(const Look& look)
     // The exports badge shows in the project summary's place while exports are listed, the cell
     // keeping the room of both: its coming, going and changing caption move nothing else.
     auto* summary = new Label2(setup_.summary, look, 8, left_);
+    summary_ = summary;
     auto* cell = new QGridLayout;
     cell->setContentsMargins(Margins::none);
     cell->addWidget(summary, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -399,7 +401,22 @@ void TopBar::setCompact(bool compact)
     keyRow_->setSpacing(compact ? compactSpacing : fullSpacing);
 }
 
-int TopBar::fullKeysWidth() const
+void TopBar::setNarrow(bool narrow)
+{
+    if (narrow == narrow_)
+        return;
+    narrow_ = narrow;
+    leftColumn_->setContentsMargins(narrow ? Margins::none : Margins::brand);
+    const QString summary = setup_.summary;
+    summary_->setText(narrow ? summary.section(QStringLiteral(" \u00B7 "), 0, 0) : summary);
+    summary_->setToolTip(narrow ? summary : QString());
+    // The nested rows keep their measured sizes until told: fit() measures the column at once.
+    for (QLayout* layout : left_->findChildren<QLayout*>())
+        layout->invalidate();
+    leftColumn_->invalidate();
+}
+
+int TopBar::keysWidth(bool titled) const
 {
     int width = 0;
     int items = 0;
@@ -410,20 +427,25 @@ int TopBar::fullKeysWidth() const
         ++items;
         if (auto* key = qobject_cast<Key*>(w)) {
             const int at = int(keys_.indexOf(key));
-            Key probe(titles_[at], key->look(), key->iconName());
+            Key probe(titled ? titles_[at] : QString(), key->look(), key->iconName());
             width += probe.sizeHint().width();
         } else {
             width += w->sizeHint().width();
         }
     }
-    return width + std::max(0, items - 1) * fullSpacing;
+    return width + std::max(0, items - 1) * (titled ? fullSpacing : compactSpacing);
 }
 
 void TopBar::fit()
 {
     const QMargins m = contentLayout()->contentsMargins();
-    const int available = width() - m.left() - m.right() - left_->sizeHint().width() - 10;
-    setCompact(fullKeysWidth() > available);
+    const int available = width() - m.left() - m.right() - 10;
+    // The widest arrangement that fits: titled keys, then icons alone, then the short name column.
+    setNarrow(false);
+    const int brand = left_->sizeHint().width();
+    const bool titled = keysWidth(true) + brand <= available;
+    setCompact(!titled);
+    setNarrow(!titled && keysWidth(false) + brand > available);
 }
 
 void TopBar::resizeEvent(QResizeEvent* event)

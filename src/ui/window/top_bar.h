@@ -1,7 +1,9 @@
 // The strip across the top of the main window: the product name, the maker credit, the exports
 // badge and the catalogue summary on the left; the document, export, effects, undo, history,
 // layouts, compact or studio, settings and help keys on the right. When the window is too narrow for
-// the keys with their titles, the same keys show their icons only, 6 points apart instead of 10.
+// the keys with their titles, the same keys show their icons only, 6 points apart instead of 10;
+// narrower still (a 1024-point screen), the name column gives up its lead and the summary shows the
+// version alone (the whole summary in its tooltip).
 // Follows the model's file state and history. Main thread only.
 #pragma once
 
@@ -67,6 +69,9 @@ public:
     bool compact() const { return compact_; }
     // Chooses the full row when it fits the width, else the icon-only row.
     void setCompact(bool compact);
+    bool narrow() const { return narrow_; }
+    // The name column without its lead and the summary cut to the version.
+    void setNarrow(bool narrow);
     bool showHistory() const;
     void setShowHistory(bool show);
 
@@ -93,12 +98,15 @@ private:
     QWidget* modePicker(Workspace& ws);
     void sync();
     void fit();
-    int fullKeysWidth() const;
+    // The key row's width with the keys' titles, or with their icons alone.
+    int keysWidth(bool titled) const;
 
     EditorModel& model_;
     Setup setup_;
     QHBoxLayout* keyRow_ = nullptr;
     QWidget* left_ = nullptr;
+    QLayout* leftColumn_ = nullptr;
+    Label2* summary_ = nullptr;
     QList<Key*> keys_;
     QList<QString> titles_;
     Key* save_ = nullptr;
@@ -112,6 +120,7 @@ private:
     QToolButton* studioSeg_ = nullptr;
     QFrame* historyPopup_ = nullptr;
     bool compact_ = false;
+    bool narrow_ = false;
 };
 
 } // namespace tx

@@ -167,6 +167,16 @@ void ViewerPanel::resizeEvent(QResizeEvent* event)
     fitRow();
 }
 
+int ViewerPanel::leastWidth() const
+{
+    const QMargins margins = contentLayout()->contentsMargins();
+    int needed = row_->minimumSize().width();
+    for (const QWidget* piece : std::as_const(givesWay_))
+        if (!piece->isHidden())
+            needed -= piece->sizeHint().width() + row_->spacing();
+    return needed + margins.left() + margins.right();
+}
+
 void ViewerPanel::fitRow()
 {
     const QMargins margins = contentLayout()->contentsMargins();

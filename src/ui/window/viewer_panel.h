@@ -51,6 +51,8 @@ public:
     // Puts the module's undock key in the transport row, after Safe; like Safe it always stays.
     void setUndockKey(QWidget* key);
     QWidget* undockKey() const { return undock_; }
+    // The narrowest the panel holds its transport row whole, every key that gives way hidden.
+    int leastWidth() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

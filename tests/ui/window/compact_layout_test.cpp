@@ -61,7 +61,7 @@ TEST(CompactSizes, DragsClampUpperFirstLowerLast)
 
 TEST(MainViewFrame, MinimumSizes)
 {
-    EXPECT_EQ(MainView::minimumFrame(false), QSize(1100, 600));
+    EXPECT_EQ(MainView::minimumFrame(false), QSize(1000, 600));
     EXPECT_EQ(MainView::minimumFrame(true), QSize(900, 156));
 }
 
