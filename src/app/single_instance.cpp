@@ -179,6 +179,22 @@ void SingleInstance::watchedEnded()
     emit quittingCopyEnded();
 }
 
+void SingleInstance::deliverHandovers()
+{
+    // A handover's open may ask about the unsaved work in a dialog whose event loop takes the next
+    // handover: that one waits here until the question is answered, so questions never stack and
+    // the window is not raised over one being asked.
+    if (delivering_)
+        return;
+    delivering_ = true;
+    while (!handovers_.isEmpty()) {
+        const QList<QUrl> files = handovers_.takeFirst();
+        emit openRequested(files);
+        emit activateRequested();
+    }
+    delivering_ = false;
+}
+
 void SingleInstance::accept()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
@@ -199,11 +215,10 @@ void SingleInstance::accept()
                     if (url.isValid())
                         pending->files.append(url);
                 } else if (line == "activate") {
-                    emit openRequested(pending->files);
-                    emit activateRequested();
-                    pending->files.clear();
+                    handovers_.append(std::exchange(pending->files, {}));
                     socket->write(takenAnswer);
                     socket->flush();
+                    deliverHandovers();
                 }
             }
         };

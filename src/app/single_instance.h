@@ -59,7 +59,9 @@ public:
     bool waitForQuittingCopy(int timeoutMs);
 
 signals:
-    // In the primary copy: another copy was started with these files (possibly none).
+    // In the primary copy: another copy was started with these files (possibly none), then
+    // activateRequested. A handover taken while the one before is still being handled (its open
+    // asking about unsaved work) is emitted once that has returned.
     void openRequested(const QList<QUrl>& files);
     void activateRequested();
     // The quitting copy that waitForQuittingCopy() found has ended (also during a wait).
@@ -71,6 +73,8 @@ private:
     Handover forward(const QList<QUrl>& files, int connectTimeoutMs, int answerTimeoutMs);
     bool listen();
     void accept();
+    // Emits the handovers taken, in order, one at a time (see the .cpp).
+    void deliverHandovers();
     void watchedEnded();
 
     QString name_;
@@ -78,6 +82,8 @@ private:
     QLocalServer* quitting_ = nullptr; // the quitting name, from stopTakingHandovers() on
     QLocalSocket* watched_ = nullptr; // a connection to a quitting copy still running
     bool primary_ = false;
+    QList<QList<QUrl>> handovers_; // taken and answered, not yet delivered
+    bool delivering_ = false; // a handover is being delivered (its open may still be asking)
     int connectTimeoutMs_ = 1000;
 };
 

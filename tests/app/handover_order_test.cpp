@@ -1,0 +1,72 @@
+// Handovers are handled one at a time: while the first one's open asks about unsaved work (a dialog
+// with an event loop of its own, here a nested loop), a second copy's handover is taken and
+// answered at once, but is delivered only once the first has returned, so two questions never
+// stack and the window is not raised over the one being asked.
+#include "single_instance.h"
+
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tx {
+namespace {
+
+// Generous: only a broken run waits this long.
+constexpr int kHandoverWait = 30000;
+
+// The result of a claim by a copy on a thread of its own: -1 while under way.
+struct CopyElsewhere {
+    CopyElsewhere(const QString& folder, QList<QUrl> files)
+        : thread(QThread::create([this, folder, files] {
+            SingleInstance other(folder);
+            result = other.claim(files, 1000, kHandoverWait) ? 1 : 0;
+        }))
+    {
+        thread->start();
+    }
+    ~CopyElsewhere() { thread->wait(); }
+
+    std::atomic<int> result {-1};
+    std::unique_ptr<QThread> thread;
+};
+
+TEST(HandoverOrder, ASecondHandoverWaitsUntilTheFirstHasBeenHandled)
+{
+    auto dir = test::makeTempDir();
+    SingleInstance first(dir->path());
+    ASSERT_TRUE(first.claim({}));
+    const QList<QUrl> one {QUrl::fromLocalFile("/m/one.tavrix")};
+    const QList<QUrl> two {QUrl::fromLocalFile("/m/two.tavrix")};
+
+    std::vector<QString> events;
+    int depth = 0, deepest = 0;
+    std::unique_ptr<CopyElsewhere> second;
+    QObject::connect(&first, &SingleInstance::openRequested, [&](const QList<QUrl>& files) {
+        events.push_back(QStringLiteral("open ") + files.value(0).fileName());
+        deepest = std::max(deepest, ++depth);
+        if (files == one) {
+            // The question about unsaved work is up: meanwhile another copy hands over its file,
+            // and is answered.
+            second = std::make_unique<CopyElsewhere>(dir->path(), two);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return second->result >= 0; }, kHandoverWait));
+            EXPECT_EQ(second->result, 0) << "handed over";
+        }
+        --depth;
+    });
+    QObject::connect(&first, &SingleInstance::activateRequested, [&] { events.push_back("activate"); });
+
+    CopyElsewhere copy(dir->path(), one);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() >= 4 && copy.result >= 0; }, kHandoverWait));
+    EXPECT_EQ(copy.result, 0);
+    EXPECT_EQ(deepest, 1) << "a second open ran inside the first";
+    EXPECT_EQ(events, (std::vector<QString> {"open one.tavrix", "activate", "open two.tavrix", "activate"}));
+}
+
+} // namespace
+} // namespace tx
