@@ -41,31 +41,6 @@ Track captionsOf()
             gestureClip("Caption 3", 4.7, 2.3, K::title), gestureClip("Caption 4", 7.1, 2.4, K::title)});
 }
 
-// A picture and its separated sound, linked: "<name>" on track `video`, "<name> (sound)" on `audio`.
-void addLinked(Project& p, const QString& name, double start, double duration, int video, int audio)
-{
-    const QUuid link = QUuid::createUuid();
-    Clip picture = gestureClip(name, start, duration);
-    picture.linkID = link;
-    picture.muted = true;
-    Clip sound = gestureClip(name + QStringLiteral(" (sound)"), start, duration);
-    sound.linkID = link;
-    p.tracks[video].clips.append(picture);
-    p.tracks[audio].clips.append(sound);
-}
-
-const Clip* named(const Project& p, const QString& name, int* track = nullptr)
-{
-    for (int t = 0; t < p.tracks.size(); ++t)
-        for (const Clip& c : p.tracks[t].clips)
-            if (c.name == name) {
-                if (track)
-                    *track = t;
-                return &c;
-            }
-    return nullptr;
-}
-
 TitleTemplate fiveSeconds()
 {
     TitleSettings s;
@@ -75,11 +50,11 @@ TitleTemplate fiveSeconds()
 
 class Gestures : public EditOps {
 public:
-    QUuid idOf(const QString& name) const { return named(project(), name)->id; }
+    QUuid idOf(const QString& name) const { return findClipNamed(project(), name)->id; }
     QString trackOf(const QString& name) const
     {
         int t = -1;
-        if (!named(project(), name, &t))
+        if (!findClipNamed(project(), name, &t))
             return QString();
         return project().tracks[t].name;
     }
@@ -140,8 +115,8 @@ TEST_F(Gestures, NoClipTheGestureDidNotNameIsCutOrRemovedUnlessTheStatusSaysSo)
     // 40..46.
     const auto edit = [captioned](std::function<void(Project&)> more) {
         return captioned([more](Project& p) {
-            addLinked(p, QStringLiteral("v01"), 0, 10, 3, 4);
-            addLinked(p, QStringLiteral("v03"), 20, 10, 3, 4);
+            addLinkedPair(p, QStringLiteral("v01"), 0, 10, 3, 4);
+            addLinkedPair(p, QStringLiteral("v03"), 20, 10, 3, 4);
             p.tracks[2].clips.append(gestureClip("v02", 40, 6));
             more(p);
         });
@@ -226,7 +201,7 @@ TEST_F(Gestures, NoClipTheGestureDidNotNameIsCutOrRemovedUnlessTheStatusSaysSo)
         model->setStatus(QString());
         const QSet<QString> gestureNamed = row.gesture(*model, *this);
         const QString status = model->status();
-        ASSERT_TRUE(named(project(), row.clip)) << "the gesture lost its own clip";
+        ASSERT_TRUE(findClipNamed(project(), row.clip)) << "the gesture lost its own clip";
         EXPECT_EQ(trackOf(row.clip), row.track);
         if (row.status.isEmpty()) {
             EXPECT_EQ(status, QString());
@@ -239,7 +214,7 @@ TEST_F(Gestures, NoClipTheGestureDidNotNameIsCutOrRemovedUnlessTheStatusSaysSo)
             for (const Clip& c : t.clips) {
                 if (gestureNamed.contains(c.name))
                     continue;
-                const Clip* now = named(project(), c.name);
+                const Clip* now = findClipNamed(project(), c.name);
                 const bool lost = !now || now->start != c.start || now->duration != c.duration
                     || now->inPoint != c.inPoint;
                 if (lost) {
@@ -271,14 +246,14 @@ TEST_F(Gestures, ASolidWithNoFreeTrackGoesUnderEveryVideoTrack)
     model->setPlayhead(3);
     (void)model->addSolid(RGBA {0, 0, 0, 1}, QStringLiteral("Black"));
     int track = -1;
-    ASSERT_TRUE(named(project(), QStringLiteral("Black"), &track));
+    ASSERT_TRUE(findClipNamed(project(), QStringLiteral("Black"), &track));
     EXPECT_EQ(track, 4);
     EXPECT_EQ(project().tracks[track].kind, TrackKind::video);
     EXPECT_EQ(project().tracks[track + 1].name, QStringLiteral("Audio 1"));
     EXPECT_EQ(project().tracks[0].name, QStringLiteral("Captions"));
     // A title still goes on top, under the captions.
     (void)model->addTitle(fiveSeconds());
-    ASSERT_TRUE(named(project(), QStringLiteral("Lower Third"), &track));
+    ASSERT_TRUE(findClipNamed(project(), QStringLiteral("Lower Third"), &track));
     EXPECT_EQ(track, 1);
 }
 

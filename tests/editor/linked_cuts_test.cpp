@@ -13,31 +13,6 @@
 namespace tx::test {
 namespace {
 
-// A picture and its separated sound, linked: `name` on track `video`, "`name` (sound)" on `audio`.
-void addPair(Project& p, const QString& name, double start, double duration, int video, int audio)
-{
-    const QUuid link = QUuid::createUuid();
-    Clip picture = makeClip(name, start, duration);
-    picture.linkID = link;
-    picture.muted = true;
-    Clip sound = makeClip(name + QStringLiteral(" (sound)"), start, duration);
-    sound.linkID = link;
-    p.tracks[video].clips.append(picture);
-    p.tracks[audio].clips.append(sound);
-}
-
-const Clip* clipNamed(const Project& p, const QString& name, int* track = nullptr)
-{
-    for (int t = 0; t < p.tracks.size(); ++t)
-        for (const Clip& c : p.tracks[t].clips)
-            if (c.name == name) {
-                if (track)
-                    *track = t;
-                return &c;
-            }
-    return nullptr;
-}
-
 // The clip showing at t on a track (the first that covers it); null when none does.
 const Clip* at(const Track& track, double t)
 {
@@ -98,7 +73,7 @@ class LinkedCuts : public EditOps {
 public:
     QUuid idOf(const QString& name) const
     {
-        const Clip* c = clipNamed(project(), name);
+        const Clip* c = findClipNamed(project(), name);
         return c ? c->id : QUuid();
     }
     // Where the clip named lies: its track's name, start and end.
@@ -110,7 +85,7 @@ public:
     std::optional<Place> placeOf(const QString& name) const
     {
         int t = -1;
-        const Clip* c = clipNamed(project(), name, &t);
+        const Clip* c = findClipNamed(project(), name, &t);
         if (!c)
             return std::nullopt;
         return Place {project().tracks[t].name, c->start, c->end()};
@@ -197,12 +172,12 @@ TEST_F(LinkedCuts, TheSoundHeardAlwaysBelongsToThePictureSeen)
                 {"B (sound)", "Audio 1", 5, 8}},
             {cutB}},
         {"C dragged down from Video 2 onto Video 1 over A and B cuts both pictures and both sounds",
-            [](Project& p) { addPair(p, QStringLiteral("C"), 3, 5, 1, 4); }, move("C", 3, 2, dragged),
+            [](Project& p) { addLinkedPair(p, QStringLiteral("C"), 3, 5, 1, 4); }, move("C", 3, 2, dragged),
             {{"C", "Video 1", 3, 8}, {"C (sound)", "Audio 2", 3, 8}, {"A", "Video 1", 0, 3},
                 {"A (sound)", "Audio 1", 0, 3}, {"B", "Video 1", 8, 10}, {"B (sound)", "Audio 1", 8, 10}},
             {QStringLiteral("cut back A on Video 1, B on Video 1, A (sound) on Audio 1 and 1 more")}},
         {"C dragged down and later: its sound leaves Audio 2 for no other sound",
-            [](Project& p) { addPair(p, QStringLiteral("C"), 3, 5, 1, 4); }, move("C", 4, 2, dragged),
+            [](Project& p) { addLinkedPair(p, QStringLiteral("C"), 3, 5, 1, 4); }, move("C", 4, 2, dragged),
             {{"C", "Video 1", 4, 9}, {"C (sound)", "Audio 2", 4, 9}, {"A", "Video 1", 0, 4},
                 {"A (sound)", "Audio 1", 0, 4}, {"B", "Video 1", 9, 10}, {"B (sound)", "Audio 1", 9, 10}},
             {QStringLiteral("A (sound) on Audio 1")}},
@@ -251,8 +226,8 @@ TEST_F(LinkedCuts, TheSoundHeardAlwaysBelongsToThePictureSeen)
         SCOPED_TRACE(row.what);
         Project p;
         p.settings.fps = 25;
-        addPair(p, QStringLiteral("A"), 0, 5, 2, 3);
-        addPair(p, QStringLiteral("B"), 5, 5, 2, 3);
+        addLinkedPair(p, QStringLiteral("A"), 0, 5, 2, 3);
+        addLinkedPair(p, QStringLiteral("B"), 5, 5, 2, 3);
         row.more(p);
         load(p);
         const Project before = project();
@@ -298,9 +273,9 @@ TEST_F(LinkedCuts, TheSoundHeardAlwaysBelongsToThePictureSeen)
 TEST_F(LinkedCuts, TheStatusNamesTheSoundsAsItNamesThePictures)
 {
     Project p;
-    addPair(p, QStringLiteral("A"), 0, 5, 2, 3);
-    addPair(p, QStringLiteral("B"), 5, 2, 2, 3);
-    addPair(p, QStringLiteral("D"), 7, 5, 2, 3);
+    addLinkedPair(p, QStringLiteral("A"), 0, 5, 2, 3);
+    addLinkedPair(p, QStringLiteral("B"), 5, 2, 2, 3);
+    addLinkedPair(p, QStringLiteral("D"), 7, 5, 2, 3);
     load(p);
     (void)model->move(idOf("A"), 4, std::nullopt, EditorModel::EditSource::dragged);
     EXPECT_EQ(model->status(),
@@ -313,8 +288,8 @@ TEST_F(LinkedCuts, TheStatusNamesTheSoundsAsItNamesThePictures)
 TEST_F(LinkedCuts, ASoundOnALockedTrackIsLeftAsItIs)
 {
     Project p;
-    addPair(p, QStringLiteral("A"), 0, 5, 2, 3);
-    addPair(p, QStringLiteral("B"), 5, 5, 2, 4);
+    addLinkedPair(p, QStringLiteral("A"), 0, 5, 2, 3);
+    addLinkedPair(p, QStringLiteral("B"), 5, 5, 2, 4);
     p.tracks[4].locked = true;
     load(p);
     (void)model->move(idOf("A"), 1, std::nullopt, EditorModel::EditSource::typed);
@@ -355,8 +330,8 @@ TEST_F(LinkedCuts, HundredsOfPairsKeepTheirSound)
         Project p;
         p.settings.fps = 25;
         for (int i = 0; i < 300; ++i)
-            addPair(p, QStringLiteral("P%1").arg(i), i, 1, 2, 3);
-        addPair(p, QStringLiteral("take"), 350, 120, 1, 4);
+            addLinkedPair(p, QStringLiteral("P%1").arg(i), i, 1, 2, 3);
+        addLinkedPair(p, QStringLiteral("take"), 350, 120, 1, 4);
         load(p);
         c.gesture(*model, *this);
         EXPECT_TRUE(model->status().contains(c.said)) << model->status().toStdString();

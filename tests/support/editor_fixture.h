@@ -193,6 +193,33 @@ inline Clip makeClip(
     return c;
 }
 
+// A picture and its separated sound, linked: "<name>" on track `video`, "<name> (sound)" on `audio`.
+inline void addLinkedPair(
+    Project& p, const QString& name, double start, double duration, int video, int audio)
+{
+    const QUuid link = QUuid::createUuid();
+    Clip picture = makeClip(name, start, duration);
+    picture.linkID = link;
+    picture.muted = true;
+    Clip sound = makeClip(name + QStringLiteral(" (sound)"), start, duration);
+    sound.linkID = link;
+    p.tracks[video].clips.append(picture);
+    p.tracks[audio].clips.append(sound);
+}
+
+// The first clip called `name` and, in `track`, its track's index; null when there is none.
+inline const Clip* findClipNamed(const Project& p, const QString& name, int* track = nullptr)
+{
+    for (int t = 0; t < p.tracks.size(); ++t)
+        for (const Clip& c : p.tracks[t].clips)
+            if (c.name == name) {
+                if (track)
+                    *track = t;
+                return &c;
+            }
+    return nullptr;
+}
+
 // A model on fakes and a manual clock. Members are destroyed model first.
 class EditorFixture : public ::testing::Test {
 protected:
