@@ -19,9 +19,9 @@
 // it writes the figures it measures at its level into the file instead; the file's head says how.
 //
 // The statistic is the same for the record and the check. Each job is drawn once to warm it, then
-// sampled kRounds times, every sample between two samples of the references: a sample is the mean
-// processor time of the frames that fill at least kJobBatch ms (a quick job's single frame swings
-// with how the pool's threads happened to wake). A busy machine only ever adds to a sample (another
+// sampled kRounds times or more (a quick job more), every sample between two samples of the
+// references: a sample is the mean processor time of the frames that fill at least kJobBatch ms (a
+// quick job's single frame swings with how the pool's threads happened to wake). A busy machine only ever adds to a sample (another
 // process's threads take the caches, the pool's threads wait to be woken), so a figure is the best
 // sample of the job over the best sample of the reference around its rounds: the least-disturbed
 // look at each. The limit lies below two, so that a change that doubles one job's work, a quick
@@ -62,6 +62,9 @@ constexpr double kStale = 0.6; // a job this much faster than its figures has a 
 // How measureFigures() times the jobs, for the record and the check alike.
 constexpr int kRounds = 5;
 constexpr double kJobBatch = 20; // ms of processor time a job's sample fills at least
+// A job is sampled at least kRounds times and on until its samples fill kJobSampled ms, at most three
+// times kRounds: a quick job, whose samples a busy spell swings most, gets more looks for its best.
+constexpr double kJobSampled = 240;
 constexpr double kReferenceBatch = 10; // and a sample of each reference
 constexpr std::size_t kReferences = 2;
 using Figures = std::array<double, kReferences>; // over each reference
@@ -72,7 +75,7 @@ const char* const kHeader
       "# picture, three frames of a dressed edit and a frame of an edit of mixed sources, as\n"
       "# bench/effects_workload.h and tests/effects/guard/ draw them on 1080p frames), its processor time\n"
       "# per frame over that of each reference job (tests/effects/guard/reference_jobs.h: work of an\n"
-      "# effect's kind, then the frame drawn unchanged) timed beside it, each the best of five samples\n"
+      "# effect's kind, then the frame drawn unchanged) timed beside it, each the best of its samples\n"
       "# over the references' best; one line a job and level: <level> <job> <figure> <figure>, and\n"
       "# Reference/frame, the second reference over the first. The guard (ctest -L speed-guard, at the v3\n"
       "# and the plain level) takes the same statistic and fails a job whose figures are both more than\n"
@@ -197,8 +200,10 @@ RunFigures measureFigures(const std::vector<const workload::Job*>& jobs,
         Figures before = referenceSamples();
         Figures best = before;
         double bestMs = std::numeric_limits<double>::infinity();
-        for (int r = 0; r < rounds; ++r) {
+        double sampled = 0;
+        for (int r = 0; r < rounds || (sampled < kJobSampled && r < 3 * rounds); ++r) {
             const double ms = batchMs(*jobs[j], kJobBatch);
+            sampled += std::max(ms, kJobBatch);
             const Figures after = referenceSamples();
             for (std::size_t i = 0; i < kReferences; ++i)
                 run.jobs[j].ratios[i].push_back(2 * ms / (before[i] + after[i]));
