@@ -10,6 +10,7 @@
 //        --benchmark_report_aggregates_only=true
 #include "bench_support.h"
 #include "platform/speech/on_device_recognizer.h"
+#include "platform/speech/word_errors.h"
 #include "tools/captions/transcriber.h"
 
 #include <QCoreApplication>
@@ -103,34 +104,6 @@ const Dialogue& dialogue()
     return made;
 }
 
-// The words as compared: lower case, without punctuation.
-QStringList plain(const QString& text)
-{
-    QStringList words;
-    for (QString w : text.toLower().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-        w.remove(QRegularExpression(QStringLiteral("[^a-z0-9']")));
-        if (!w.isEmpty())
-            words.append(w);
-    }
-    return words;
-}
-
-// Substitutions, insertions and deletions between the heard and the spoken words.
-int wordErrors(const QStringList& h, const QStringList& s)
-{
-    std::vector<int> previous(std::size_t(s.size()) + 1), current(previous.size());
-    for (std::size_t j = 0; j < previous.size(); ++j)
-        previous[j] = int(j);
-    for (qsizetype i = 1; i <= h.size(); ++i) {
-        current[0] = int(i);
-        for (qsizetype j = 1; j <= s.size(); ++j)
-            current[std::size_t(j)] = std::min({previous[std::size_t(j)] + 1, current[std::size_t(j - 1)] + 1,
-                previous[std::size_t(j - 1)] + (h[i - 1] == s[j - 1] ? 0 : 1)});
-        std::swap(previous, current);
-    }
-    return previous.back();
-}
-
 void pinToTwoCores()
 {
     cpu_set_t allowed;
@@ -202,9 +175,9 @@ void transcribeDialogue(benchmark::State& state, const QString& locale)
         for (const Captions::Word& w : outcome.words)
             heard.append(w.text);
     }
-    const QStringList spoken = plain(d.spoken.join(u' '));
+    const QStringList spoken = test::plainWords(d.spoken.join(u' '));
     state.counters["words_wrong_pct"]
-        = 100.0 * wordErrors(plain(heard.join(u' ')), spoken) / double(spoken.size());
+        = 100.0 * test::wordErrors(heard.join(u' '), d.spoken.join(u' ')) / double(spoken.size());
     state.counters["words_spoken"] = double(spoken.size());
     state.counters["s_per_minute"] = benchmark::Counter(double(state.iterations()) * 60 / dialogueSeconds,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
