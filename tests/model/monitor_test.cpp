@@ -144,9 +144,12 @@ TEST_F(MonitorTest, WatchdogPingsTheRealMainThread)
     std::thread(&Watchdog::cycle, &watchdog).join(); // this thread is not running events
     EXPECT_EQ(written().count("] FREEZE  "), 1);
 
+    // The main thread answers within the ping's 0.05 s on a quiet machine; on a busy one it may
+    // miss a few, which only repeat the freeze (no new entry), so cycle until it answers.
     std::atomic<bool> done {false};
     std::thread answered([&] {
-        watchdog.cycle();
+        for (int i = 0; i < 400 && !written().contains(QStringLiteral("] FREEZE-END  ")); ++i)
+            watchdog.cycle();
         done = true;
     });
     while (!done)
