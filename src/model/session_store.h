@@ -195,7 +195,7 @@ public:
     std::optional<Restored> load()
     {
         io_.sync([] {});
-        if (StoredValue stored = readValue(file(valueFileName), closing_); stored.value) {
+        if (StoredValue stored = readValue(file(valueFileName), closing_, worker_->log); stored.value) {
             if (!accepts(*stored.value))
                 return std::nullopt; // the older file is not consulted
             Restored out {std::move(*stored.value), QUrl(), true};
@@ -208,7 +208,7 @@ public:
                 }
             return out;
         }
-        StoredValue legacy = readValue(file(legacyFileName), closing_);
+        StoredValue legacy = readValue(file(legacyFileName), closing_, worker_->log);
         if (!legacy.value || !accepts(*legacy.value))
             return std::nullopt;
         return Restored {std::move(*legacy.value), QUrl(), true};
@@ -357,13 +357,30 @@ private:
     // Reads and decodes one value file; a T that can decode a text read a piece at a time
     // (`decodeFrom`, as Project does) is decoded as it is read, so the whole text is never held,
     // and stops (reads as nothing) once `stop` is raised.
-    static StoredValue readValue(const QString& path, const std::atomic<bool>& stop)
+    // A stored value that is there but refused unread (too large, not a regular file, unreadable)
+    // is logged, so that a session that did not come back says why.
+    static void noteRefused(ErrorLog* log, const QString& path, SafeFile::Status status, const QString& error)
+    {
+        if (!log || status == SafeFile::Status::ok || status == SafeFile::Status::missing)
+            return;
+        log->note(QStringLiteral("info"),
+            QStringLiteral("The session autosave didn't read %1: %2")
+                .arg(QFileInfo(path).fileName(), error.isEmpty() ? SafeFile::describe(status) : error),
+            QStringLiteral("%1 (%2 bytes; the limit is %3)")
+                .arg(QDir::toNativeSeparators(path))
+                .arg(QFileInfo(path).size())
+                .arg(valueLimit()));
+    }
+
+    static StoredValue readValue(const QString& path, const std::atomic<bool>& stop, ErrorLog* log)
     {
         StoredValue out;
         if constexpr (requires { T::decodeFrom(std::function<qsizetype(char*, qsizetype)> {}); }) {
             SafeFile::Source source(path, valueLimit());
-            if (source.status() != SafeFile::Status::ok)
+            if (source.status() != SafeFile::Status::ok) {
+                noteRefused(log, path, source.status(), source.error());
                 return out;
+            }
             QCryptographicHash digest(QCryptographicHash::Sha256);
             out.value = T::decodeFrom([&source, &digest, &stop](char* buffer, qsizetype size) {
                 const qsizetype n = stop.load(std::memory_order_relaxed) ? 0 : source.read(buffer, size);
@@ -375,8 +392,10 @@ private:
             out.digest = QString::fromLatin1(digest.result().toHex());
         } else {
             const SafeFile::Read file = SafeFile::read(path, valueLimit());
-            if (!file.ok())
+            if (!file.ok()) {
+                noteRefused(log, path, file.status, file.error);
                 return out;
+            }
             out.value = T::decode(file.data);
             out.digest = Meta::digest(file.data);
         }

@@ -248,6 +248,12 @@ TEST_F(SessionStoreFailures, AFileAboveTheDocumentLimitIsRefusedBeforeItIsRead)
     auto store = makeStore();
     EXPECT_FALSE(store->load());
     EXPECT_LT(peakResidentKiB() - before, 256 * 1024) << "KiB taken by the refused files";
+    // The log says why the session did not come back, for each file.
+    const QString text = logText();
+    for (const char* name : {"session.tavrix", "autosave.tavrix"})
+        EXPECT_TRUE(text.contains(QStringLiteral("didn't read %1: it is too large").arg(QLatin1String(name))))
+            << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::number(Project::fileLimit + 1)));
 
     // At the limit a file is read (and here, being zeros, refused as no document).
     QFile legacy(file("autosave.tavrix"));
