@@ -98,7 +98,7 @@ xs_frame() {
 }
 
 # A screenshot of a window's own area (PNG), whatever the window manager's placement; the part
-# outside the screen is left out.
+# outside the screen is left out, and so is the pointer (its shape follows what lies under it).
 xs_grab() {
   local x y w h sw sh
   read -r x y w h < <(xs_geometry "$1") || return 1
@@ -107,7 +107,7 @@ xs_grab() {
   [ "$y" -ge 0 ] || { h=$((h + y)); y=0; }
   [ $((x + w)) -le "$sw" ] || w=$((sw - x))
   [ $((y + h)) -le "$sh" ] || h=$((sh - y))
-  ffmpeg -nostdin -hide_banner -loglevel error -y -f x11grab -video_size "${w}x$h" -i "$DISPLAY+$x,$y" -frames:v 1 "$2"
+  ffmpeg -nostdin -hide_banner -loglevel error -y -f x11grab -draw_mouse 0 -video_size "${w}x$h" -i "$DISPLAY+$x,$y" -frames:v 1 "$2"
 }
 
 # The areas of a screenshot (PNG) in given colours: for each wanted colour "r,g,b,tol,minw,maxw,minh,maxh"
