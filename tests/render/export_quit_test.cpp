@@ -1,7 +1,10 @@
 // Quitting while a movie exports: the export is stopped and waited for, so its hidden partial file
 // and the lock file beside it are gone by the time the program would end, not left for the next
-// export into that folder to sweep up.
+// export into that folder to sweep up. The export is held part-way by a gate in its compositor, so
+// it is still writing when the test quits however fast the machine is.
 #include "export_test_fixture.h"
+#include "platform/media/asynchronous_video_composition_request.h"
+#include "platform/media/video_compositor.h"
 #include "render/effect_hooks.h"
 #include "render/exporter.h"
 #include "render/layer_stack_renderer.h"
@@ -10,10 +13,62 @@
 
 #include <QDir>
 #include <future>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace tx {
 namespace {
+
+// Shared by the test and its export's compositor: the first `open` frames are drawn, every later
+// request is held unfinished until the export is cancelled.
+struct QuitGate {
+    static constexpr int open = 5;
+    std::mutex lock;
+    int drawn = 0; // guarded by lock
+    std::vector<std::shared_ptr<AsynchronousVideoCompositionRequest>> held; // guarded by lock
+};
+
+// The export's own compositor behind the gate.
+class QuitGatedCompositor : public VideoCompositor {
+public:
+    QuitGatedCompositor(std::shared_ptr<VideoCompositor> inner, std::shared_ptr<QuitGate> gate)
+        : inner_(std::move(inner))
+        , gate_(std::move(gate))
+    {
+    }
+    void renderContextChanged(std::shared_ptr<VideoRenderContext> context) override
+    {
+        inner_->renderContextChanged(std::move(context));
+    }
+    void startRequest(std::shared_ptr<AsynchronousVideoCompositionRequest> request) override
+    {
+        {
+            std::lock_guard guard(gate_->lock);
+            if (gate_->drawn >= QuitGate::open) {
+                gate_->held.push_back(std::move(request));
+                return;
+            }
+            ++gate_->drawn;
+        }
+        inner_->startRequest(std::move(request));
+    }
+    void cancelAllPendingVideoCompositionRequests() override
+    {
+        std::vector<std::shared_ptr<AsynchronousVideoCompositionRequest>> held;
+        {
+            std::lock_guard guard(gate_->lock);
+            held.swap(gate_->held);
+        }
+        for (const auto& request : held)
+            request->finishCancelledRequest();
+        inner_->cancelAllPendingVideoCompositionRequests();
+    }
+
+private:
+    std::shared_ptr<VideoCompositor> inner_;
+    std::shared_ptr<QuitGate> gate_;
+};
 
 class ExportQuit : public test::ExportFixture {
 protected:
@@ -22,13 +77,23 @@ protected:
     {
     }
 
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        settings.build.compositorFactory = [gate = gate, live = &live] {
+            return std::make_shared<QuitGatedCompositor>(
+                std::make_shared<TXCompositor>(TXCompositor::Options {live,
+                    std::make_shared<LayerStackRenderer>(effectHooks(), transitionHook()), nullptr, 2,
+                    nullptr}),
+                gate);
+        };
+    }
+
     static void SetUpTestSuite()
     {
         quitMedia = test::makeTempDir().release();
-        // Long enough that the export is still writing when the test quits: the export runs at
-        // hundreds of these frames a second, and reports its progress only now and then.
-        ASSERT_TRUE(test::makeMedia(quitMedia->filePath(QStringLiteral("long.mp4")),
-            {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30:duration=120", "-c:v", "libx264", "-preset",
+        ASSERT_TRUE(test::makeMedia(quitMedia->filePath(QStringLiteral("short.mp4")),
+            {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30:duration=3", "-c:v", "libx264", "-preset",
                 "ultrafast", "-pix_fmt", "yuv420p"}));
     }
     static void TearDownTestSuite()
@@ -37,16 +102,16 @@ protected:
         quitMedia = nullptr;
     }
 
-    static Project longProject()
+    static Project shortProject()
     {
         const MediaItem m
-            = mediaItem(quitMedia->filePath(QStringLiteral("long.mp4")), 120, true, false, {320, 240});
+            = mediaItem(quitMedia->filePath(QStringLiteral("short.mp4")), 3, true, false, {320, 240});
         Project p;
         p.settings.width = 320;
         p.settings.height = 240;
         p.settings.fps = 30;
         p.media = {m};
-        p.tracks[2].clips = {clip(m.id, 0, 120)};
+        p.tracks[2].clips = {clip(m.id, 0, 3)};
         return p;
     }
 
@@ -60,6 +125,7 @@ protected:
         return found;
     }
 
+    std::shared_ptr<QuitGate> gate = std::make_shared<QuitGate>();
     static inline QTemporaryDir* quitMedia = nullptr;
 };
 
@@ -76,7 +142,7 @@ TEST_F(ExportQuit, QuittingDuringAnExportRemovesItsPartialAndLockFiles)
     std::thread exporting([&] {
         // The partial file is there once encoded frames have been written into it.
         error = Exporter::exportProject(
-            longProject(), path, Exporter::Format::h264,
+            shortProject(), path, Exporter::Format::h264,
             [&](double v) {
                 if (v > 0 && v < 1.0)
                     tell();
