@@ -140,6 +140,30 @@ TEST_F(AppLegibility, EveryTextOfTheWindowReadsInEveryLook)
     }
 }
 
+TEST_F(AppLegibility, TheSpeedSectionsPitchSwitchReadsInEveryLook)
+{
+    int audio = -1;
+    ASSERT_NO_FATAL_FAILURE(startWithTone(audio));
+    model().setSelection(Selection::clip(clips(audio).first().id));
+    for (const Look& look : Look::builtIn()) {
+        SCOPED_TRACE(look.id.toStdString());
+        SettingsHub::shared().setLookId(look.id);
+        QApplication::processEvents();
+        // The speed section's switch for the sound, among the texts checked.
+        QAbstractButton* pitch = nullptr;
+        for (QAbstractButton* b : app->window().findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("Keep the pitch of voices and music"))
+                pitch = b;
+        ASSERT_NE(pitch, nullptr) << "no pitch switch for the selected sound";
+        const QList<Faint> faint = faintTexts(pitch->parentWidget(), look);
+        QList<Faint> switches;
+        for (const Faint& f : faint)
+            if (f.where.contains(pitch->text()))
+                switches.append(f);
+        EXPECT_TRUE(switches.isEmpty()) << "the pitch switch does not read:" << describe(switches);
+    }
+}
+
 TEST_F(AppLegibility, EveryTextOfEverySheetReadsInEveryLook)
 {
     ASSERT_NO_FATAL_FAILURE(start());

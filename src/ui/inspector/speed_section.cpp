@@ -194,6 +194,7 @@ void SpeedSection::buildControls(const MediaItem& media)
     if (media.hasAudio) {
         pitch_ = new QCheckBox(QStringLiteral("Keep the pitch of voices and music"));
         pitch_->setFont(TFonts::body(11));
+        RowParts::setInk(pitch_, look_.text); // on the section's dark ground, not the default ink
         pitch_->setToolTip(
             QStringLiteral("Off = the tape-speed sound: higher when faster, lower when slower"));
         pitch_->setChecked(clip_.keepPitch.value_or(true));
