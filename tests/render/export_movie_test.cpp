@@ -12,6 +12,7 @@
 #include "render/exporter.h"
 #include "render/layer_stack_renderer.h"
 #include "render/transition_hook.h"
+#include "support/scoped_switch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -224,11 +225,11 @@ TEST_F(ExportMovie, AnExportDrawsWithCachesOfItsOwn)
     // The builds' own compositor on the process's renderer, as the program exports.
     const std::shared_ptr<const FrameRenderer> previous = FrameRenderer::current();
     const auto shared = std::make_shared<LayerStackRenderer>(effectHooks(), transitionHook());
-    FrameRenderer::setCurrent(shared);
+    const test::ScopedSwitch renderer(
+        [&] { FrameRenderer::setCurrent(shared); }, [previous] { FrameRenderer::setCurrent(previous); });
     settings.build.compositorFactory = nullptr;
     const QString path = out->filePath("own-caches.mp4");
     const std::optional<MediaError> error = run(redBlue(), path);
-    FrameRenderer::setCurrent(previous);
     ASSERT_FALSE(error) << error->message.toStdString();
     expectNear(centre(path, 75), {128, 0, 128}, "frame 75 (drawn as the shared renderer draws)");
     EXPECT_EQ(shared->clipLayer().lastFrameCount(), 0u);

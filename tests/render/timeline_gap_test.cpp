@@ -16,6 +16,7 @@
 #include "render/export_queue.h"
 #include "render/layer_stack_renderer.h"
 #include "render/transition_hook.h"
+#include "support/scoped_switch.h"
 #include "support/test_support.h"
 
 #include "real_preview.h"
@@ -159,7 +160,11 @@ TEST_F(TimelineGap, BuildsCoverEveryFrameOfTheirComposition)
 TEST_F(TimelineGap, ExportThroughTheQueueLastsTheTimelineWithBlackInTheGap)
 {
     const std::shared_ptr<const FrameRenderer> before = FrameRenderer::current();
-    FrameRenderer::setCurrent(std::make_shared<LayerStackRenderer>(effectHooks(), transitionHook()));
+    const test::ScopedSwitch renderer(
+        [] {
+            FrameRenderer::setCurrent(std::make_shared<LayerStackRenderer>(effectHooks(), transitionHook()));
+        },
+        [before] { FrameRenderer::setCurrent(before); });
 
     ManualClock clock;
     ManualScheduler scheduler(clock);
@@ -187,7 +192,6 @@ TEST_F(TimelineGap, ExportThroughTheQueueLastsTheTimelineWithBlackInTheGap)
         scheduler.runPending();
         std::this_thread::yield();
     }
-    FrameRenderer::setCurrent(before);
     ASSERT_FALSE(queue.running());
     ASSERT_EQ(queue.jobs()[0].state, ExportJob::State::done()) << status.toStdString();
 

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
-#include <type_traits>
 #include <utility>
 
 namespace tx::test {
@@ -30,14 +28,5 @@ public:
 private:
     std::function<void()> off_;
 };
-
-// For a setter that returns what it replaced (EditorDocument::setScopeFault): sets `value` now and
-// what it replaced when the scope ends.
-template <class Set, class T> ScopedSwitch scopedExchange(Set set, T value)
-{
-    auto previous = std::make_shared<std::decay_t<decltype(set(std::move(value)))>>();
-    return ScopedSwitch(
-        [&] { *previous = set(std::move(value)); }, [set, previous] { set(std::move(*previous)); });
-}
 
 } // namespace tx::test

@@ -1,4 +1,5 @@
 #include "platform/sys/defaults.h"
+#include "support/scoped_switch.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -170,11 +171,14 @@ TEST(Defaults, TheStandardFileSweepsItsOwnTemporaries)
     write(d + "/Defaults.json", "{\"look\":\"Night\"}");
     write(d + "/.Defaults.json.k3x9.tmp", "{\"look\":\"Da");
     write(d + "/.themes.json.k3x9.tmp", "[");
-    Defaults::setStandardFile(d + "/Defaults.json");
-    EXPECT_EQ(Defaults::standard().string("look"), QString("Night"));
-    EXPECT_FALSE(QFile::exists(d + "/.Defaults.json.k3x9.tmp"));
-    EXPECT_TRUE(QFile::exists(d + "/.themes.json.k3x9.tmp")) << "another store's";
-    Defaults::setStandardFile(QString()); // memory only again, for the tests after this one
+    {
+        // Memory only again at the end, for the tests after this one.
+        const test::ScopedSwitch standard([&] { Defaults::setStandardFile(d + "/Defaults.json"); },
+            [] { Defaults::setStandardFile(QString()); });
+        EXPECT_EQ(Defaults::standard().string("look"), QString("Night"));
+        EXPECT_FALSE(QFile::exists(d + "/.Defaults.json.k3x9.tmp"));
+        EXPECT_TRUE(QFile::exists(d + "/.themes.json.k3x9.tmp")) << "another store's";
+    }
     EXPECT_FALSE(Defaults::standard().contains("look"));
 }
 
