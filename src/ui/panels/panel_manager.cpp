@@ -190,7 +190,10 @@ void PanelManager::open(const PanelKind& kind)
     column->addWidget(new FloatingPanelView(
         kind, *model_, [this, kind] { close(kind); }, this, setup_.hosts, setup_.audioFXBody));
     panel->setWindowTitle(title(kind));
-    const QSizeF size = contentSize(kind);
+    // As wide as the body asks to be at least, so that its read-outs and keys ("Save as My
+    // Preset") show whole.
+    QSizeF size = contentSize(kind);
+    size.setWidth(std::max(size.width(), double(panel->sizeHint().width())));
     place(panel, kind, size);
     panels_.insert(kind, panel);
     kinds_.insert(panel, kind);
