@@ -189,7 +189,10 @@ TEST_F(PanelsTest, APanelOpenedNearAScreenEdgeOpensWhollyOnThatScreen)
         EXPECT_EQ(c.edge == Qt::BottomEdge ? frame.bottom() : frame.right(),
             c.edge == Qt::BottomEdge ? c.area.bottom() : c.area.right())
             << c.label;
-        EXPECT_EQ(panel->size(), manager->contentSize(c.kind).toSize()) << c.label;
+        // The kind's size, widened to what the body asks for.
+        EXPECT_EQ(
+            panel->size(), manager->contentSize(c.kind).toSize().expandedTo({panel->sizeHint().width(), 0}))
+            << c.label;
         manager->close(c.kind);
     }
 }
