@@ -21,12 +21,13 @@
 // The statistic is the same for the record and the check. Each job is drawn once to warm it, then
 // sampled kRounds times or more (a quick job more), every sample between two samples of the
 // references: a sample is the mean processor time of the frames that fill at least kJobBatch ms (a
-// quick job's single frame swings with how the pool's threads happened to wake). A busy machine only ever adds to a sample (another
-// process's threads take the caches, the pool's threads wait to be woken), so a figure is the best
-// sample of the job over the best sample of the reference around its rounds: the least-disturbed
-// look at each. The limit lies below two, so that a change that doubles one job's work, a quick
-// one's too, fails, and far enough above one that a check on a busy machine does not; a job outside
-// its bounds is measured a second time and fails only when that look, too, finds it outside.
+// quick job's single frame swings with how the pool's threads happened to wake). A busy machine
+// only ever adds to a sample (another process's threads take the caches, the pool's threads wait to
+// be woken), so a figure is the best sample of the job over the best sample of the reference around
+// its rounds: the least-disturbed look at each. The limit lies below two, so that a change that
+// doubles one job's work, a quick one's too, fails, and far enough above one that a check on a busy
+// machine does not; a job outside its bounds is measured a second time and fails only when that
+// look, too, finds it outside.
 #include "effects_workload.h"
 #include "layer_stack_job.h"
 #include "look_edit_jobs.h"
