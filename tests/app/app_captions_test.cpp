@@ -342,13 +342,7 @@ TEST_F(AppCaptions, ADamagedSpeechModelIsReportedAndChangesNothing)
     ASSERT_NO_FATAL_FAILURE(startWithSpeech());
     ASSERT_NO_FATAL_FAILURE(place(QStringLiteral("Audio 1"), {QStringLiteral("talking.m4a")}));
     const QString locale = QDir(AppFolders::support()).filePath(QStringLiteral("Speech Models/en-gb"));
-    const std::pair<const char*, test::ModelDamage> cases[]
-        = {{"cut mdef", test::ModelDamage::cutMdef}, {"empty mdef", test::ModelDamage::emptyMdef},
-            {"random variances", test::ModelDamage::randomVariances},
-            {"random sendump", test::ModelDamage::randomSendump},
-            {"random transition matrices", test::ModelDamage::randomTransitions},
-            {"huge filter bank", test::ModelDamage::hugeFilterBank}};
-    for (const auto& [name, damage] : cases) {
+    for (const auto& [name, damage] : test::kModelDamages) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(QDir(locale).removeRecursively());
         ASSERT_TRUE(test::copySystemModel(locale, damage));

@@ -198,14 +198,8 @@ TEST_F(OnDeviceRecognizerTest, AStopEndsTheRecognitionAtOnce)
 // recognises with a sound model afterwards.
 TEST_F(OnDeviceRecognizerTest, ADamagedModelFailsToLoadWithoutHarm)
 {
-    const std::pair<const char*, test::ModelDamage> cases[]
-        = {{"cut mdef", test::ModelDamage::cutMdef}, {"empty mdef", test::ModelDamage::emptyMdef},
-            {"random variances", test::ModelDamage::randomVariances},
-            {"random sendump", test::ModelDamage::randomSendump},
-            {"random transition matrices", test::ModelDamage::randomTransitions},
-            {"huge filter bank", test::ModelDamage::hugeFilterBank}};
     const QString speech = phrase();
-    for (const auto& [name, damage] : cases) {
+    for (const auto& [name, damage] : test::kModelDamages) {
         SCOPED_TRACE(name);
         const QString locale = QDir(models()).filePath(QStringLiteral("en-gb"));
         ASSERT_TRUE(QDir(locale).removeRecursively());

@@ -22,6 +22,7 @@
 #include <random>
 #include <sys/types.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tx::test {
@@ -116,6 +117,13 @@ enum class ModelDamage {
     randomTransitions,
     hugeFilterBank, // "-nfilt 100000000" in feat.params: loading never ends
 };
+
+// Every damage, named for a test's trace.
+inline const std::pair<const char*, ModelDamage> kModelDamages[]
+    = {{"cut mdef", ModelDamage::cutMdef}, {"empty mdef", ModelDamage::emptyMdef},
+        {"random variances", ModelDamage::randomVariances}, {"random sendump", ModelDamage::randomSendump},
+        {"random transition matrices", ModelDamage::randomTransitions},
+        {"huge filter bank", ModelDamage::hugeFilterBank}};
 
 // Copies Debian's English (US) PocketSphinx model into `locale` (a folder that becomes
 // "<models>/<locale>"), damaging one file when asked. Random bytes come from a fixed seed.
