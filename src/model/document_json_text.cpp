@@ -254,14 +254,31 @@ private:
 
 } // namespace
 
+namespace {
+
+// The decoder's words for a text the parser refused. A text that stops before its document closes
+// is told as such wherever the cut falls (inside a string, a number or a word as much as between
+// values), so the parser's own wording for the last token read is not all it says.
+JsonError notJson(const nlohmann::json::exception& e, bool endReached)
+{
+    const QString what = QString::fromUtf8(e.what());
+    if (endReached && !what.contains(QLatin1String("unexpected end of input")))
+        return JsonError(QStringLiteral("not valid JSON (unexpected end of input; %1)").arg(what));
+    return JsonError(QStringLiteral("not valid JSON (%1)").arg(what));
+}
+
+} // namespace
+
 JsonValue parseDocumentJson(const QByteArray& data, const ClipTaker& take)
 {
     JsonValue root;
     DocumentTree tree(root, take);
     try {
         JsonValue::sax_parse(data.constBegin(), data.constEnd(), &tree);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw notJson(e, e.byte > std::size_t(data.size()));
     } catch (const nlohmann::json::exception& e) {
-        throw JsonError(QStringLiteral("not valid JSON (%1)").arg(QString::fromUtf8(e.what())));
+        throw notJson(e, false);
     }
     return root;
 }
@@ -280,9 +297,11 @@ public:
     using reference = const char&;
 
     DocumentReadIterator() = default;
-    DocumentReadIterator(const DocumentRead& read, std::vector<char>& buffer)
+    // `ended` is set once `read` has nothing more to give.
+    DocumentReadIterator(const DocumentRead& read, std::vector<char>& buffer, bool& ended)
         : read_(&read)
         , buffer_(&buffer)
+        , ended_(&ended)
     {
         fill();
     }
@@ -312,6 +331,7 @@ private:
         const qsizetype n = (*read_)(buffer_->data(), qsizetype(buffer_->size()));
         if (n <= 0) {
             at_ = end_ = nullptr;
+            *ended_ = true;
             return;
         }
         at_ = buffer_->data();
@@ -320,6 +340,7 @@ private:
 
     const DocumentRead* read_ = nullptr;
     std::vector<char>* buffer_ = nullptr;
+    bool* ended_ = nullptr;
     const char* at_ = nullptr; // null at the end
     const char* end_ = nullptr;
 };
@@ -331,10 +352,13 @@ JsonValue parseDocumentJson(const DocumentRead& read, const ClipTaker& take)
     JsonValue root;
     DocumentTree tree(root, take);
     std::vector<char> buffer(std::size_t(1) << 20);
+    bool ended = false;
     try {
-        JsonValue::sax_parse(DocumentReadIterator(read, buffer), DocumentReadIterator(), &tree);
+        JsonValue::sax_parse(DocumentReadIterator(read, buffer, ended), DocumentReadIterator(), &tree);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw notJson(e, ended);
     } catch (const nlohmann::json::exception& e) {
-        throw JsonError(QStringLiteral("not valid JSON (%1)").arg(QString::fromUtf8(e.what())));
+        throw notJson(e, false);
     }
     return root;
 }

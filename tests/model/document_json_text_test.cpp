@@ -251,6 +251,38 @@ TEST(DocumentJsonText, AFileReadAClipAtATimeFailsAsTheWholeTreeDoes)
     }
 }
 
+// A file cut short says so wherever the cut falls: inside a string, a number, a word or between
+// values, read whole or a piece at a time. A text broken before its end does not.
+TEST(DocumentJsonText, AFileCutShortSaysItEndsWhereverTheCutFalls)
+{
+    const QByteArray text = *Project::encode(richProject(), JsonStyle::sortedPretty);
+    const qsizetype close = text.lastIndexOf('}');
+    auto endsEarly = [](const QString& error) { return error.contains("unexpected end of input"); };
+    for (qsizetype cut = 0; cut < close; cut += 5) {
+        const QByteArray part = text.left(cut);
+        QString error;
+        ASSERT_FALSE(Project::decode(part, &error)) << cut;
+        EXPECT_TRUE(endsEarly(error)) << cut << ": " << error.toStdString();
+        qsizetype at = 0;
+        QString readError;
+        ASSERT_FALSE(Project::decodeFrom(
+            [&part, &at](char* buffer, qsizetype size) {
+                const qsizetype n = std::min<qsizetype>({size, 5, part.size() - at});
+                std::copy_n(part.constData() + at, n, buffer);
+                at += n;
+                return n;
+            },
+            &readError))
+            << cut;
+        EXPECT_TRUE(endsEarly(readError)) << cut << ": " << readError.toStdString();
+    }
+    for (const QByteArray& broken : {QByteArray("not a project {"), text.left(close) + "x}"}) {
+        QString error;
+        ASSERT_FALSE(Project::decode(broken, &error));
+        EXPECT_FALSE(endsEarly(error)) << error.toStdString();
+    }
+}
+
 TEST(DocumentJsonText, TheSortedFileFailsOnANonFiniteNumberAsTheTreeDoes)
 {
     Project p = test::fullProject();
