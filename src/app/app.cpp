@@ -65,6 +65,7 @@
 #include "ui/window/workspace.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace tx {
 
@@ -78,7 +79,6 @@ App::App(Options options)
     , workspace_(std::make_unique<Workspace>(Defaults::standard()))
     , qtDialogs_(std::make_unique<QtFileDialogs>())
 {
-    Workspace::setShared(workspace_.get());
     // Fonts before any view exists, so the first frame already uses them.
     TFonts::registerFonts();
     // The wheel over a setting without the focus scrolls its panel, in every window made from now.
@@ -126,7 +126,6 @@ void App::makeModel(const Options& options, FileDialogs& dialogs)
         return Loudness::measure(path, start, duration);
     };
     model_ = std::make_unique<EditorModel>(std::move(services));
-    EditorModel::setShared(model_.get());
     installEditorStatus(queue, RenderMeter::shared(), *model_, model_->interaction());
     autoRun_ = std::make_unique<AutoEditRun>();
     actions_ = makeRecorder(*model_, *autoRun_, options.askActionName, options.actionReplay);
@@ -138,7 +137,7 @@ void App::connectTools(const Options& options)
     connectRecorder(*actions_, *model_, sheets_);
     captions_ = installCaptions(sheets_, installVoice(), options.captions);
     inspector_ = installInspector();
-    installPresets(timeline_, inspector_);
+    installPresets(timeline_, inspector_, *model_);
     installSpeed(timeline_, inspector_);
     installAudioSection(inspector_);
     installUndockKeys(*workspace_, sheets_, inspector_);
@@ -187,21 +186,21 @@ void App::makeWindow()
     setup.viewerUndockKey = [w = workspace_.get()](const Look& look, QWidget* parent) -> QWidget* {
         return new UndockKey(Module::viewer, look, *w, parent);
     };
-    setup.workspace = workspace_.get();
     setup.studioStrip = studio_.studioStrip;
-    view_ = new MainView(*model, setup);
+    view_ = new MainView(*model, *workspace_, setup);
     QList<MenuDef> menus = MenuBarModel::build(
         *model, Notifications::shared(), desktop_,
-        [] {
+        [workspace = QPointer<Workspace>(workspace_.get())] {
             // The workspace hears of the quit before the windows close, so the module windows
             // open now reopen at the next launch instead of being docked by their closing.
-            Workspace::shared().appWillTerminate();
+            if (workspace)
+                workspace->appWillTerminate();
             QApplication::closeAllWindows();
         },
         {}, [model] { return effectsMenuContent(*model); });
     menus.insert(menus.size() - 1, studio_.windowMenu); // the Window menu, before Help
     addSubtitleMenuItems(menus, *model);
-    window_ = std::make_unique<MainWindow>(view_, menus);
+    window_ = std::make_unique<MainWindow>(view_, *workspace_, menus);
 }
 
 void App::connectWindow(const Options& options, FileDialogs& dialogs)
@@ -218,7 +217,10 @@ void App::connectWindow(const Options& options, FileDialogs& dialogs)
     delegate.model = model_.get();
     delegate.installKeyMonitor = [keys = keys_.get()] { qApp->installEventFilter(keys); };
     delegate.quit = [] { QApplication::quit(); };
-    delegate.workspaceWillTerminate = [] { Workspace::shared().appWillTerminate(); };
+    delegate.workspaceWillTerminate = [workspace = QPointer<Workspace>(workspace_.get())] {
+        if (workspace)
+            workspace->appWillTerminate();
+    };
     delegate.flushSession = [model = model_.get()] { model->flushSession(); };
     delegate.audio = watchdogAudio();
     delegate_ = std::make_unique<TXDelegate>(delegate);
@@ -240,7 +242,6 @@ App::~App()
     window_.reset();
     SpeedRender::stopAll();
     music_.reset();
-    EditorModel::setShared(nullptr);
 }
 
 void App::start(const QList<QUrl>& files)

@@ -10,7 +10,6 @@
 #include "platform/media/media_cpu_level.h"
 #include "platform/sys/defaults.h"
 #include "ui/window/main_window.h"
-#include "ui/window/workspace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,10 +80,8 @@ int main(int argc, char** argv)
     // the system as the process ends, after all it does on its way out, so that a new copy waiting
     // for this one starts only then.
     tx::SingleInstance& single = *new tx::SingleInstance(tx::AppFolders::support());
-    if (!single.claim(files)) {
-        tx::Workspace::shared().appWillTerminate();
+    if (!single.claim(files))
         return 0;
-    }
     // A copy that was quitting may still be writing its last autosave here: the support folder is
     // its own until it ends.
     if (!single.waitForQuittingCopy(quietWaitMs) && !waitForTheLastCopy(single, files))

@@ -13,6 +13,8 @@
 #include "ui/window/effects_menu.h"
 #include "ui/window/favorites.h"
 
+#include <QPointer>
+
 namespace tx {
 
 namespace {
@@ -28,15 +30,16 @@ std::optional<EffectPresetRef> presetOrEngine(const QString& id)
 
 } // namespace
 
-void installPresets(TimelineDropServices& timeline, InspectorHosts& inspector)
+void installPresets(TimelineDropServices& timeline, InspectorHosts& inspector, EditorModel& model)
 {
     inspector.builtInPreset = presetOrEngine;
     inspector.userPresetInstance = [](const QString& id) { return UserPresets::shared().instance(id); };
-    inspector.saveUserPreset = [](const QString& name, const EffectInstance& effect, double local) {
+    inspector.saveUserPreset = [model = QPointer<EditorModel>(&model)](
+                                   const QString& name, const EffectInstance& effect, double local) {
         if (UserPresets::shared().save(name, effect, local))
             return true;
         // Kept in memory and written with the next change; the user learns it is not on disk yet.
-        if (EditorModel* model = EditorModel::shared())
+        if (model)
             model->alert(QStringLiteral("Couldn't save the preset"),
                 QStringLiteral("\"%1\" is in My Presets until Tavrix quits, but %2 couldn't be written: %3.")
                     .arg(name.trimmed(), UserPresets::fileName, UserPresets::shared().lastError()));

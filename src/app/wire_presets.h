@@ -13,7 +13,8 @@ class EditorModel;
 struct InspectorHosts;
 struct TimelineDropServices;
 
-void installPresets(TimelineDropServices& timeline, InspectorHosts& inspector);
+// A user preset that can't be written is told through `model`'s alert while the model lives.
+void installPresets(TimelineDropServices& timeline, InspectorHosts& inspector, EditorModel& model);
 
 // The effects menu as it is at this moment: recents, favourites and user presets read now.
 QList<MenuItem> effectsMenuContent(EditorModel& model);

@@ -172,7 +172,6 @@ void SettingsWiring::openSettings(SettingsView::Tab tab)
         column->setContentsMargins(Margins::none);
         SettingsView::Setup setup;
         setup.store = themes_.get();
-        setup.workspace = seams_.workspace;
         setup.themeMaker.chooseColor = seams_.chooseColor;
         setup.themeMaker.dialogs = seams_.dialogs;
         const QPointer<PanelManager> panels = panels_;
@@ -184,7 +183,7 @@ void SettingsWiring::openSettings(SettingsView::Tab tab)
             if (panels)
                 panels->resetPositions();
         };
-        view_ = new SettingsView(setup, settings_);
+        view_ = new SettingsView(*seams_.workspace, setup, settings_);
         column->addWidget(view_);
         settings_->setFixedSize(view_->size());
     }

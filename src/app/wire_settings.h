@@ -43,7 +43,7 @@ public:
         // The colour panel without opacity; null: the desktop's.
         std::function<std::optional<QColor>(const QColor&, QWidget*)> chooseColor;
         std::function<void(const QUrl&)> reveal; // shows a written file in the file manager
-        Workspace* workspace = nullptr;
+        Workspace* workspace = nullptr; // what the Workspaces tab acts on; the settings need it
         QPointer<EditorDocument> model; // where the alerts show; null: nowhere
     };
 

@@ -14,19 +14,12 @@
 #include "platform/sys/scheduler.h"
 
 #include <QFileInfo>
-#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
 namespace tx {
 
 namespace {
-
-QPointer<EditorModel>& sharedModel()
-{
-    static QPointer<EditorModel> model;
-    return model;
-}
 
 // Media and document files are looked at only as local regular files.
 bool isLocalFile(const QUrl& url)
@@ -74,16 +67,6 @@ EditorModel::~EditorModel()
     if (rebuildTask_ && rebuildTask_->wait)
         scheduler_->cancel(rebuildTask_->wait);
     cancelHistoryRefresh();
-}
-
-EditorModel* EditorModel::shared()
-{
-    return sharedModel().data();
-}
-
-void EditorModel::setShared(EditorModel* model)
-{
-    sharedModel() = model;
 }
 
 double EditorModel::now() const

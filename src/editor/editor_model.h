@@ -100,11 +100,6 @@ public:
     explicit EditorModel(EditorServices services, QObject* parent = nullptr);
     ~EditorModel() override;
 
-    // The model reached by services outside the view tree; null until the application sets it and
-    // again once the model is gone.
-    static EditorModel* shared();
-    static void setShared(EditorModel* model);
-
     // ---- Change pipeline ------------------------------------------------------------------------
     // The document, its entry edit() and the shared interface state are EditorDocument's.
     // Records the timing signature and replaces any pending preview build; debounced unless forced.

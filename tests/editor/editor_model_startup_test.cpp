@@ -149,27 +149,6 @@ TEST_F(StartUp, RoundTripsThroughTheRealSessionStore)
     EXPECT_FALSE(store.hasPending()); // adopted: not written again at once
 }
 
-TEST(EditorModelShared, IsAbsentUntilSetAndAgainWhenTheModelIsGone)
-{
-    EXPECT_EQ(EditorModel::shared(), nullptr);
-    ManualClock clock;
-    ManualScheduler scheduler(clock);
-    LiveProject live;
-    auto dir = makeTempDir();
-    ErrorLog log(clock, [&] { return dir->path(); });
-    {
-        EditorServices s;
-        s.clock = &clock;
-        s.scheduler = &scheduler;
-        s.live = &live;
-        s.log = &log;
-        EditorModel model(std::move(s));
-        EditorModel::setShared(&model);
-        EXPECT_EQ(EditorModel::shared(), &model);
-    }
-    EXPECT_EQ(EditorModel::shared(), nullptr);
-}
-
 } // namespace
 
 } // namespace tx::test

@@ -12,12 +12,11 @@
 
 namespace tx {
 
-SettingsView::SettingsView(Setup setup, QWidget* parent)
+SettingsView::SettingsView(Workspace& workspace, Setup setup, QWidget* parent)
     : QWidget(parent)
 {
     SettingsHub& hub = setup.hub ? *setup.hub : SettingsHub::shared();
     ThemeStore& store = setup.store ? *setup.store : ThemeStore::shared();
-    Workspace& ws = setup.workspace ? *setup.workspace : Workspace::shared();
     setFixedSize(width, height);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Margins::none);
@@ -25,7 +24,7 @@ SettingsView::SettingsView(Setup setup, QWidget* parent)
     column->addWidget(tabs_);
     appearance_ = new AppearanceSettings(hub, store, tabs_);
     themeMaker_ = new ThemeMakerSettings(hub, store, setup.themeMaker, tabs_);
-    workspaces_ = new WorkspaceSettings(ws, tabs_);
+    workspaces_ = new WorkspaceSettings(workspace, tabs_);
     panels_ = new PanelSettings(hub.defaults(), setup.panels, tabs_);
     tabs_->addTab(appearance_, QStringLiteral("Appearance"));
     tabs_->addTab(themeMaker_, QStringLiteral("Theme Maker"));

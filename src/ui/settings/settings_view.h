@@ -27,12 +27,12 @@ public:
     struct Setup {
         SettingsHub* hub = nullptr; // null: the shared hub
         ThemeStore* store = nullptr; // null: the shared store
-        Workspace* workspace = nullptr; // null: the shared workspace
         ThemeMakerSettings::Seams themeMaker;
         PanelSettings::Commands panels;
     };
 
-    explicit SettingsView(Setup setup, QWidget* parent = nullptr);
+    // The Workspaces tab lists and acts on `workspace`.
+    SettingsView(Workspace& workspace, Setup setup, QWidget* parent = nullptr);
 
     void show(Tab tab);
     QTabWidget* tabs() const { return tabs_; }

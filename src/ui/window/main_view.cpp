@@ -17,12 +17,12 @@
 
 namespace tx {
 
-MainView::MainView(EditorModel& model, Setup setup, QWidget* parent)
+MainView::MainView(EditorModel& model, Workspace& workspace, Setup setup, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , setup_(std::move(setup))
     , hub_(setup_.hub ? *setup_.hub : Notifications::shared())
-    , workspace_(setup_.workspace ? *setup_.workspace : Workspace::shared())
+    , workspace_(workspace)
     , settings_(setup_.settings ? *setup_.settings : SettingsHub::shared())
 {
     auto* column = new QVBoxLayout(this);
@@ -79,9 +79,8 @@ void MainView::build()
     credits_ = nullptr;
     TopBar::Setup bar = setup_.topBar;
     bar.hub = &hub_;
-    bar.workspace = &workspace_;
     bar.help = [this] { setShowHelp(true); };
-    topBar_ = new TopBar(model_, look, bar, this);
+    topBar_ = new TopBar(model_, workspace_, look, bar, this);
     compact_ = new CompactLayout(model_, look, workspace_, settings_.defaults(), &hub_, setup_.timeline,
         setup_.sheets, setup_.inspector, this);
     if (setup_.browser)

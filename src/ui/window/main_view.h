@@ -34,7 +34,6 @@ public:
 
     struct Setup {
         Notifications* hub = nullptr; // null: the shared hub
-        Workspace* workspace = nullptr; // null: the shared workspace
         SettingsHub* settings = nullptr; // null: the shared settings
         TopBar::Setup topBar; // its help action is set here
         TimelineDropServices timeline; // the timeline's clip actions and catalogue look-ups
@@ -53,7 +52,6 @@ public:
         template <class V> friend void hookMembers(V& v, const Setup& s)
         {
             v.opt("hub", s.hub);
-            v.opt("workspace", s.workspace);
             v.opt("settings", s.settings);
             v.part("topBar", s.topBar);
             v.part("timeline", s.timeline);
@@ -65,7 +63,8 @@ public:
         }
     };
 
-    MainView(EditorModel& model, Setup setup, QWidget* parent = nullptr);
+    // The view's modes, layouts and room for the credits are `workspace`'s.
+    MainView(EditorModel& model, Workspace& workspace, Setup setup, QWidget* parent = nullptr);
 
     // The least width in compact mode: the window fits a 1024-point screen with the window
     // manager's borders.

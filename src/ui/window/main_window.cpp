@@ -10,9 +10,10 @@
 
 namespace tx {
 
-MainWindow::MainWindow(MainView* view, const QList<MenuDef>& menus, QWidget* parent)
+MainWindow::MainWindow(MainView* view, Workspace& workspace, const QList<MenuDef>& menus, QWidget* parent)
     : QMainWindow(parent)
     , view_(view)
+    , workspace_(workspace)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(Brand::line);
@@ -50,10 +51,9 @@ void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     // A newly reported main window brings back the saved arrangement, once per window.
-    Workspace& ws = Workspace::shared();
-    if (ws.mainWindow() != this) {
-        ws.setMainWindow(this);
-        ws.restore();
+    if (workspace_.mainWindow() != this) {
+        workspace_.setMainWindow(this);
+        workspace_.restore();
     }
     if (!welcomed_) {
         welcomed_ = true;

@@ -10,6 +10,7 @@
 namespace tx {
 
 class MainView;
+class Workspace;
 struct MenuDef;
 
 class MainWindow : public QMainWindow {
@@ -18,7 +19,8 @@ public:
     static constexpr int defaultWidth = 1500;
     static constexpr int defaultHeight = 940;
 
-    MainWindow(MainView* view, const QList<MenuDef>& menus, QWidget* parent = nullptr);
+    // The window brings back `workspace`'s saved arrangement when it first shows.
+    MainWindow(MainView* view, Workspace& workspace, const QList<MenuDef>& menus, QWidget* parent = nullptr);
     MainView* view() const { return view_; }
 
     // The content frame of the first start: the default size centred in the available area, cut
@@ -33,6 +35,7 @@ protected:
 
 private:
     MainView* view_;
+    Workspace& workspace_;
     bool welcomed_ = false;
 };
 

@@ -157,7 +157,7 @@ QFrame* divider(const Look& look, QWidget* parent)
 
 } // namespace
 
-TopBar::TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* parent)
+TopBar::TopBar(EditorModel& model, Workspace& workspace, const Look& look, Setup setup, QWidget* parent)
     : Panel(look, 10, true, parent)
     , model_(model)
     , setup_(std::move(setup))
@@ -213,11 +213,10 @@ TopBar::TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* paren
         [this] { setShowHistory(!showHistory()); });
     keyRow_->addWidget(divider(look, this));
 
-    Workspace& ws = setup_.workspace ? *setup_.workspace : Workspace::shared();
     layouts_ = new LayoutsMenu(
-        look, ws, [services] { services.openSettings(); }, this);
+        look, workspace, [services] { services.openSettings(); }, this);
     keyRow_->addWidget(layouts_);
-    keyRow_->addWidget(modePicker(ws));
+    keyRow_->addWidget(modePicker(workspace));
 
     addKey({}, QStringLiteral("gearshape.fill"),
         QStringLiteral("Settings: interface finishes, theme maker, workspaces, panels (⌘,)"),

@@ -40,7 +40,6 @@ public:
         std::function<void()> help; // the help key's action
         // The EFFECTS pull-down's content, asked for each time it opens; null: no pull-down.
         std::function<QList<MenuItem>()> effects;
-        Workspace* workspace = nullptr; // the layouts menu and the mode picker; null: the shared one
 
         // Every member once, for the composition root's check: req for a hook the root connects, opt
         // for a member whose null stands for the default named above, part for a hook struct walked
@@ -54,11 +53,12 @@ public:
             v.opt("summary", s.summary);
             v.req("help", s.help);
             v.req("effects", s.effects);
-            v.opt("workspace", s.workspace);
         }
     };
 
-    TopBar(EditorModel& model, const Look& look, Setup setup, QWidget* parent = nullptr);
+    // The layouts menu and the mode picker act on `workspace`.
+    TopBar(
+        EditorModel& model, Workspace& workspace, const Look& look, Setup setup, QWidget* parent = nullptr);
 
     static QString summaryText(const QString& version, int effects, int soundEffects, int transitions);
     static QString undoTip(const std::optional<QString>& label);

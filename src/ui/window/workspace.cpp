@@ -14,8 +14,6 @@ namespace tx {
 
 namespace {
 
-Workspace* installed = nullptr;
-
 void setStatus(EditorDocument* model, const QString& text)
 {
     if (model)
@@ -31,24 +29,7 @@ Workspace::Workspace(Defaults& defaults, QObject* parent)
 {
 }
 
-Workspace::~Workspace()
-{
-    if (installed == this)
-        installed = nullptr;
-}
-
-Workspace& Workspace::shared()
-{
-    if (installed)
-        return *installed;
-    static Workspace* workspace = new Workspace(Defaults::standard());
-    return *workspace;
-}
-
-void Workspace::setShared(Workspace* workspace)
-{
-    installed = workspace;
-}
+Workspace::~Workspace() = default;
 
 void Workspace::setServices(Services services)
 {

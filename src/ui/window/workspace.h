@@ -107,11 +107,6 @@ public:
 
     explicit Workspace(Defaults& defaults, QObject* parent = nullptr);
     ~Workspace() override;
-    // The installed workspace, else the process-wide one on the standard defaults.
-    static Workspace& shared();
-    // The composition root installs its own; null goes back to the process-wide one.
-    static void setShared(Workspace* workspace);
-
     void setServices(Services services);
     const Services& services() const { return services_; }
 

@@ -31,7 +31,6 @@ protected:
     {
         hooks.dialogs = &dialogs;
         makeReady();
-        EditorModel::setShared(model.get());
         CoverMakerServices s;
         s.scheduler = &scheduler;
         s.background = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
@@ -61,11 +60,7 @@ protected:
         s.panels.reveal = [this](const QList<QUrl>& urls) { revealed = urls; };
         cm = std::make_unique<CoverMakerModel>(s);
     }
-    void TearDown() override
-    {
-        cm.reset();
-        EditorModel::setShared(nullptr);
-    }
+    void TearDown() override { cm.reset(); }
 
     // Runs the queued background jobs and what they post, until nothing is left.
     void drain()

@@ -191,7 +191,6 @@ TEST_F(KeyMonitorTest, SequenceDigitsAreSwallowedOthersPass)
 TEST_F(KeyMonitorTest, NoModelPassesEverything)
 {
     WindowServices services;
-    EditorModel::setShared(nullptr);
     KeyMonitor orphan(clock, hub, services);
     EXPECT_FALSE(orphan.handle(key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "))));
 }

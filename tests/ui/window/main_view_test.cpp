@@ -30,10 +30,9 @@ protected:
         make();
         MainView::Setup setup;
         setup.hub = &hub;
-        setup.workspace = &workspace;
         setup.settings = &settings;
         setup.timeline.relink = [this](EditorModel&, const QUuid& id) { relinked.append(id); };
-        view = std::make_unique<MainView>(*model, setup);
+        view = std::make_unique<MainView>(*model, workspace, setup);
         QObject::connect(
             view.get(), &MainView::helpRequested, [this](const QString& c) { chapters.append(c); });
         view->resize(1500, 900);
