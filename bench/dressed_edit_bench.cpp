@@ -4,29 +4,41 @@
 //   mixed 60 s (or --length, in whole clips) of clips of 15 s taking four kinds of source in turn: a
 //         1080p30, a 720p25, a phone clip (1920×1080 stored with a 90° rotation matrix, shown
 //         1080×1920) and a 3840×2160 clip, fitted into the 1080p frame as they come; at 180 s each
-//         source has three clips, each continuing where the one before stopped.
+//         source has three clips, each continuing where the one before stopped;
+//   user  60 s (or --length, in whole clips) of clips of 6 s, each from its own camera file with its
+//         own sound: seven 1080p30 files, one 720p25, one phone clip and one 3840×2160 clip as the
+//         mixed edit has them. Each picture's sound is split onto a linked clip of an audio track
+//         the way an imported camera clip is placed (EditorModel::separateSound), and a music bed
+//         at -12 dB lies under the whole edit; the export carries AAC sound (256 kb/s, 48 kHz,
+//         stereo) mixed from both.
 //
 // Each clip is under a three-engine colour look (split tone and a contrast curve, then vibrance or
 // a vignette), with titles and cross dissolves, exported as H.264 (x264 veryfast, crf 20, yuv420p)
 // through the Exporter the export queue runs. The floor is the ffmpeg program decoding the same
 // sources and encoding the same output with the same settings and nothing in between (for the
-// mixed sources, scaled, turned and padded into the frame and brought to 30 fps by its own
-// filters): what no editor can go below. Each side runs as a child process (this program in its
-// export mode for tavrix), three times in turn, and the table gives the medians of their processor
-// time (user + system), wall time and peak resident memory. Goals: tavrix's processor time within
-// 1.3 times the floor's, its peak within 600 MB whatever the length, and the peak of a long edit
-// within 1.15 times that of the first length measured. Several lengths run one after another and
-// close with one table; the mixed edit at 60 s, 180 s and 10 minutes, at the AVX2 level on two
-// cores:
+// mixed and the user's sources, scaled, turned and padded into the frame and brought to 30 fps by
+// its own filters; for the user's, the clips' sound joined, mixed with the music bed lowered by
+// the same 12 dB and encoded as tavrix encodes it): what no editor can go below. Each side runs as
+// a child process (this program in its export mode for tavrix), three times in turn, and the table
+// gives the medians of their processor time (user + system), wall time and peak resident memory;
+// its closing lines give both outputs' frames and seconds of sound, which must agree. Goals:
+// tavrix's processor time within 1.3 times the floor's, its peak within 600 MB whatever the length,
+// and the peak of a long edit within 1.15 times that of the first length measured. Several lengths
+// run one after another and close with one table; the mixed edit at 60 s, 180 s and 10 minutes, at
+// the AVX2 level on two cores:
 //
 //   TX_CPU_LEVEL=v3 taskset -c 4,5 build/bench/tx_dressed_edit_bench --sources=mixed --lengths=60,180,600
 //       [--reps=N] [--media-dir=DIR]
 //
-// (--length=S is one length.)
+// (--length=S is one length.) The user's edit at 60 s likewise:
 //
-// The sources are made from lavfi pictures with the ffmpeg program (an argument list, never a
-// shell) in the program's temporary folder, or in DIR (kept, and reused when already there).
+//   TX_CPU_LEVEL=v3 taskset -c 6,7 build/bench/tx_dressed_edit_bench --sources=user
+//
+// The sources are made from lavfi pictures (and, for the user's edit, lavfi sound) with the ffmpeg
+// program (an argument list, never a shell) in the program's temporary folder, or in DIR (kept, and
+// reused when already there).
 #include "bench_support.h"
+#include "editor/editor_model.h"
 #include "model/project.h"
 #include "platform/image/float_buffer_pool.h"
 #include "platform/image/tile_arena.h"
@@ -45,13 +57,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <malloc.h>
 #include <mutex>
+#include <optional>
 #include <sched.h>
 #include <thread>
 #include <vector>
@@ -77,24 +93,69 @@ const SourceKind kSix[] = {{"testsrc2", 1920, 1080, 30, 0, "six0"}, {"mandelbrot
 // The mixed edit's sources: what a camera, an older camera, a phone held upright and a 4K camera give.
 const SourceKind kMixed[] = {{"testsrc2", 1920, 1080, 30, 0, "hd"}, {"mandelbrot", 1280, 720, 25, 0, "sd"},
     {"gradients=speed=0.02", 1920, 1080, 30, 90, "phone"}, {"testsrc2", 3840, 2160, 30, 0, "uhd"}};
+// The user's edit: a camera's files with, among them, an older camera's, a phone's and a 4K camera's.
+const SourceKind kUser[] = {{"testsrc2", 1920, 1080, 30, 0, "user-cam1"},
+    {"mandelbrot", 1920, 1080, 30, 0, "user-cam2"}, {"cellauto=rule=110", 1280, 720, 25, 0, "user-older"},
+    {"smptehdbars", 1920, 1080, 30, 0, "user-cam3"},
+    {"gradients=speed=0.02", 1920, 1080, 30, 90, "user-phone"},
+    {"life=mold=10:ratio=0.3", 1920, 1080, 30, 0, "user-cam4"}, {"testsrc", 1920, 1080, 30, 0, "user-cam5"},
+    {"testsrc2", 3840, 2160, 30, 0, "user-uhd"}, {"sierpinski", 1920, 1080, 30, 0, "user-cam6"},
+    {"cellauto=rule=30", 1920, 1080, 30, 0, "user-cam7"}};
+// Each user source's sound as its camera recorded it (48 kHz, stored as stereo AAC): a tone or a
+// room's noise.
+const char* const kUserSound[]
+    = {"sine=frequency=220:sample_rate=48000", "anoisesrc=color=pink:amplitude=0.1:sample_rate=48000",
+        "sine=frequency=330:sample_rate=48000", "anoisesrc=color=brown:amplitude=0.2:sample_rate=48000",
+        "sine=frequency=440:sample_rate=48000", "anoisesrc=color=pink:amplitude=0.05:sample_rate=48000",
+        "sine=frequency=550:sample_rate=48000", "anoisesrc=color=white:amplitude=0.05:sample_rate=48000",
+        "sine=frequency=660:sample_rate=48000", "anoisesrc=color=pink:amplitude=0.2:sample_rate=48000"};
+static_assert(std::size(kUser) == std::size(kUserSound));
+// The music bed: two chords, one a side, at 44.1 kHz as music comes.
+const char* const kMusic
+    = "aevalsrc=exprs=0.2*sin(2*PI*220*t)+0.1*sin(2*PI*277*t)|0.2*sin(2*PI*330*t)+0.1*sin("
+      "2*PI*415*t):sample_rate=44100";
+constexpr double kMusicGainDB = -12;
 
-// Six sources: one clip of each, a sixth of the length apiece. Mixed: clips of 15 s taking the four
-// sources in turn, each source's next clip continuing where its previous one stopped (60 s: one
-// clip of each; 180 s: three of each).
+// Which edit is measured.
+enum class Sources { six, mixed, user };
+
+// Six sources: one clip of each, a sixth of the length apiece. Mixed (clips of 15 s) and the user's
+// (clips of 6 s): clips taking the sources in turn, each source's next clip continuing where its
+// previous one stopped (mixed at 60 s: one clip of each; at 180 s: three of each).
 struct Variant {
-    bool mixed = false;
+    Sources set = Sources::six;
     double length = 60; // seconds of the edit, asked for
     static constexpr double kMixedClip = 15;
+    static constexpr double kUserClip = 6;
 
-    int clips() const { return mixed ? std::max(4, int(length / kMixedClip)) : 6; }
-    int sources() const { return mixed ? 4 : 6; }
-    double clipLength() const { return mixed ? kMixedClip : length / 6; }
+    // Sources of other sizes and rates, fitted into the frame.
+    bool fitted() const { return set != Sources::six; }
+    // Sources with sound, and a music bed.
+    bool sound() const { return set == Sources::user; }
+    int clips() const { return fitted() ? std::max(sources(), int(length / clipLength())) : 6; }
+    int sources() const
+    {
+        return set == Sources::mixed ? int(std::size(kMixed))
+            : set == Sources::user   ? int(std::size(kUser))
+                                     : int(std::size(kSix));
+    }
+    double clipLength() const
+    {
+        return set == Sources::mixed ? kMixedClip : set == Sources::user ? kUserClip : length / 6;
+    }
     double editLength() const { return clips() * clipLength(); }
     int source(int clip) const { return clip % sources(); }
     double inPoint(int clip) const { return clipLength() * (clip / sources()); }
     // Every clip of a source, and a second more for a dissolve out of the last.
     double sourceLength() const { return clipLength() * ((clips() + sources() - 1) / sources()) + 1; }
-    const SourceKind& kind(int source) const { return mixed ? kMixed[source] : kSix[source]; }
+    const SourceKind& kind(int source) const
+    {
+        return set == Sources::mixed ? kMixed[source] : set == Sources::user ? kUser[source] : kSix[source];
+    }
+    const char* tagName() const
+    {
+        return set == Sources::mixed ? "mixed" : set == Sources::user ? "user" : "six";
+    }
 };
 
 // The folder given with --media-dir, kept after the run; empty: the program's temporary folder.
@@ -114,6 +175,11 @@ QString sourceFile(const Variant& v, int i)
     return mediaPath(QStringLiteral("%1-%2s.mp4").arg(QLatin1String(v.kind(i).name)).arg(v.sourceLength()));
 }
 
+QString musicFile(const Variant& v)
+{
+    return mediaPath(QStringLiteral("music-%1s.m4a").arg(v.editLength() + 1));
+}
+
 bool makeSources(const Variant& v)
 {
     for (int i = 0; i < v.sources(); ++i) {
@@ -127,10 +193,15 @@ bool makeSources(const Variant& v)
             = picture + sep + QStringLiteral("size=%1x%2:rate=%3").arg(k.width).arg(k.height).arg(k.rate);
         const QString made
             = k.rotate ? mediaPath(QStringLiteral("stored-%1").arg(file.section(u'/', -1))) : file;
-        if (!bench::runFfmpeg(
-                {"-f", "lavfi", "-i", source, "-t", QString::number(v.sourceLength()), "-c:v", "libx264",
-                    "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", made},
-                1800000))
+        QStringList args {"-f", "lavfi", "-i", source};
+        if (v.sound())
+            args += QStringList {"-f", "lavfi", "-i", QString::fromUtf8(kUserSound[i])};
+        args += QStringList {"-t", QString::number(v.sourceLength()), "-c:v", "libx264", "-preset",
+            "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"};
+        // A camera's sound: stereo AAC beside the pictures.
+        if (v.sound())
+            args += QStringList {"-c:a", "aac", "-b:a", "192k", "-ac", "2"};
+        if (!bench::runFfmpeg(args << made, 1800000))
             return false;
         // A phone's clip: the pictures as the sensor stores them and a matrix that turns them.
         if (k.rotate
@@ -140,7 +211,12 @@ bool makeSources(const Variant& v)
                 || !QFile::remove(made)))
             return false;
     }
-    return true;
+    // The music bed, a second longer than the edit.
+    return !v.sound() || QFileInfo::exists(musicFile(v))
+        || bench::runFfmpeg(
+            {"-f", "lavfi", "-i", QString::fromUtf8(kMusic), "-t", QString::number(v.editLength() + 1),
+                "-c:a", "aac", "-b:a", "192k", musicFile(v)},
+            600000);
 }
 
 EffectInstance effect(const char* engine, QMap<QString, Keyframed> params)
@@ -153,9 +229,12 @@ EffectInstance effect(const char* engine, QMap<QString, Keyframed> params)
 
 // The edit: the clips back to back on the main video track, every clip's source running a second
 // past its end. Six sources: the third and the fifth clip dissolve in over a second from the clip
-// before, a title lies over the first seconds and another near the end. Mixed: every second clip
-// dissolves in, one title over the first seconds.
-Project dressedEdit(const Variant& v)
+// before, a title lies over the first seconds and another near the end. Mixed and the user's:
+// every second clip dissolves in, one title over the first seconds. The user's clips are placed as
+// the timeline places a camera clip, the picture on the video track and its sound on a linked clip
+// of an audio track, and the dissolve then goes on the picture; the music bed on the audio track
+// left free. None when a sound could not be split off or no audio track is free.
+std::optional<Project> dressedEdit(const Variant& v)
 {
     Project p;
     p.name = QStringLiteral("dressed");
@@ -169,6 +248,7 @@ Project dressedEdit(const Variant& v)
         m.name = QString::fromUtf8(k.name);
         m.duration = v.sourceLength();
         m.hasVideo = true;
+        m.hasAudio = v.sound();
         m.size = k.rotate % 180 ? SizeD {double(k.height), double(k.width)}
                                 : SizeD {double(k.width), double(k.height)};
         p.media.append(m);
@@ -177,20 +257,41 @@ Project dressedEdit(const Variant& v)
     for (int i = 0; i < v.clips(); ++i) {
         Clip c;
         c.mediaID = p.media[v.source(i)].id;
+        c.name = p.media[v.source(i)].name;
         c.start = at;
         c.inPoint = v.inPoint(i);
         c.duration = v.clipLength();
-        if (v.mixed ? i % 2 == 1 : i == 2 || i == 4)
-            c.transitionIn
-                = TransitionInstance {QStringLiteral("t.cross-dissolve"), QStringLiteral("dissolve"), 1, {}};
         c.effects
             = {effect("splittone", {{"amt", Keyframed(0.3)}}), effect("curve", {{"amt", Keyframed(0.1)}}),
                 i % 2 ? effect("vignette", {}) : effect("vibrance", {{"a", Keyframed(0.3)}})};
         at = c.start + c.duration;
         p.tracks[2].clips.append(c);
+        if (v.sound() && !EditorModel::separateSound(p, c.id))
+            return std::nullopt;
+        if (v.fitted() ? i % 2 == 1 : i == 2 || i == 4)
+            p.tracks[2].clips.last().transitionIn
+                = TransitionInstance {QStringLiteral("t.cross-dissolve"), QStringLiteral("dissolve"), 1, {}};
+    }
+    if (v.sound()) {
+        MediaItem music;
+        music.url = QUrl::fromLocalFile(musicFile(v));
+        music.name = QStringLiteral("music");
+        music.duration = v.editLength() + 1;
+        music.hasAudio = true;
+        p.media.append(music);
+        Clip bed;
+        bed.mediaID = music.id;
+        bed.name = music.name;
+        bed.duration = at;
+        bed.gainDB = kMusicGainDB;
+        const auto free = std::find_if(p.tracks.begin(), p.tracks.end(),
+            [](const Track& t) { return t.kind == TrackKind::audio && t.clips.isEmpty(); });
+        if (free == p.tracks.end())
+            return std::nullopt;
+        free->clips.append(bed);
     }
     QList<double> titles {1.0};
-    if (!v.mixed)
+    if (!v.fitted())
         titles.append(at - 6);
     for (const double start : titles) {
         Clip t;
@@ -206,9 +307,10 @@ Project dressedEdit(const Variant& v)
     return p;
 }
 
-// The floor: the same seconds of the sources decoded one after another (the mixed ones fitted into
-// the frame as tavrix fits them: turned upright, scaled, padded, at 30 fps) and encoded as tavrix
-// encodes them.
+// The floor: the same seconds of the sources decoded one after another (the mixed and the user's
+// fitted into the frame as tavrix fits them: turned upright, scaled, padded, at 30 fps) and encoded
+// as tavrix encodes them; the user's clips' sound joined the same way, mixed with the music bed at
+// the bed's gain and encoded as tavrix encodes sound (AAC, 256 kb/s, 48 kHz, stereo).
 QStringList floorArgs(const Variant& v, const QString& out)
 {
     QStringList args {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
@@ -216,17 +318,28 @@ QStringList floorArgs(const Variant& v, const QString& out)
     for (int i = 0; i < v.clips(); ++i) {
         args << "-ss" << QString::number(v.inPoint(i)) << "-t" << QString::number(v.clipLength()) << "-i"
              << sourceFile(v, v.source(i));
-        if (v.mixed)
+        if (v.fitted())
             filter += QStringLiteral("[%1:v]scale=1920:1080:force_original_aspect_ratio=decrease,"
                                      "pad=1920:1080:(ow-iw)/2:(oh-ih)/2,setsar=1,fps=30[f%1];")
                           .arg(i);
     }
-    for (int i = 0; i < v.clips(); ++i)
-        filter += v.mixed ? QStringLiteral("[f%1]").arg(i) : QStringLiteral("[%1:v]").arg(i);
-    filter += QStringLiteral("concat=n=%1:v=1:a=0[v]").arg(v.clips());
-    return args
-        + QStringList {"-filter_complex", filter, "-map", "[v]", "-c:v", "libx264", "-preset", "veryfast",
-            "-crf", "20", "-pix_fmt", "yuv420p", "-an", out};
+    for (int i = 0; i < v.clips(); ++i) {
+        filter += v.fitted() ? QStringLiteral("[f%1]").arg(i) : QStringLiteral("[%1:v]").arg(i);
+        if (v.sound())
+            filter += QStringLiteral("[%1:a]").arg(i);
+    }
+    filter += QStringLiteral("concat=n=%1:v=1:a=%2[v]").arg(v.clips()).arg(v.sound() ? 1 : 0);
+    QStringList sound {"-an"};
+    if (v.sound()) {
+        args << "-t" << QString::number(v.editLength()) << "-i" << musicFile(v);
+        filter += QStringLiteral("[d];[%1:a]volume=%2dB[m];[d][m]amix=inputs=2:duration=first:normalize=0[a]")
+                      .arg(v.clips())
+                      .arg(kMusicGainDB);
+        sound = {"-map", "[a]", "-c:a", "aac", "-b:a", "256k", "-ar", "48000", "-ac", "2"};
+    }
+    args += QStringList {"-filter_complex", filter, "-map", "[v]", "-c:v", "libx264", "-preset", "veryfast",
+        "-crf", "20", "-pix_fmt", "yuv420p"};
+    return args + sound + QStringList {out};
 }
 
 // VmRSS of this process in MB, 0 when unreadable.
@@ -333,7 +446,43 @@ struct LengthRow {
     double tavrixCpu = 0, tavrixWall = 0, tavrixPeak = 0;
     double floorCpu = 0, floorWall = 0, floorPeak = 0;
     QByteArray decoded;
+    QString outputs; // both outputs' frames and seconds of sound
 };
+
+// The seconds of a file's first sound stream as the ffprobe program reads them from the container;
+// nullopt when there is none or it cannot be read.
+std::optional<double> soundSeconds(const QString& file)
+{
+    QProcess p;
+    p.setProgram("ffprobe");
+    p.setArguments({"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=duration", "-of",
+        "csv=p=0", file});
+    p.start();
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    bool ok = false;
+    const double s = p.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? std::optional(s) : std::nullopt;
+}
+
+// Both outputs' frames and seconds of sound, and whether they agree: the same frames, and sound
+// within a frame's time of each other.
+QString compareOutputs(const QString& tavrix, const QString& floor)
+{
+    const std::optional<long long> frames[2]
+        = {bench::videoFrameCount(tavrix, 60000), bench::videoFrameCount(floor, 60000)};
+    const std::optional<double> sound[2] = {soundSeconds(tavrix), soundSeconds(floor)};
+    const auto count
+        = [](const std::optional<long long>& n) { return n ? QString::number(*n) : QStringLiteral("?"); };
+    const auto seconds = [](const std::optional<double>& s) {
+        return s ? QString::number(*s, 'f', 3) : QStringLiteral("none");
+    };
+    const bool agree = frames[0] && frames[0] == frames[1] && sound[0].has_value() == sound[1].has_value()
+        && (!sound[0] || std::abs(*sound[0] - *sound[1]) <= 1.0 / 30);
+    return QStringLiteral("frames %1 (floor %2), sound %3 s (floor %4 s): %5")
+        .arg(count(frames[0]), count(frames[1]), seconds(sound[0]), seconds(sound[1]),
+            agree ? QStringLiteral("they agree") : QStringLiteral("THEY DIFFER"));
+}
 
 // Makes the sources and the project of `variant` and runs both sides `reps` times in turn; none
 // when a run failed. With prepareOnly, only makes them and prints the project's path.
@@ -344,9 +493,10 @@ std::optional<LengthRow> measure(const QString& program, const Variant& variant,
         return std::nullopt;
     }
     LengthRow row;
-    row.tag = QStringLiteral("%1-%2s").arg(variant.mixed ? "mixed" : "six").arg(variant.editLength());
+    row.tag = QStringLiteral("%1-%2s").arg(QLatin1String(variant.tagName())).arg(variant.editLength());
     const QString projectFile = mediaPath(QStringLiteral("dressed-%1.tavrix").arg(row.tag));
-    const std::optional<QByteArray> text = Project::encode(dressedEdit(variant));
+    const std::optional<Project> project = dressedEdit(variant);
+    const std::optional<QByteArray> text = project ? Project::encode(*project) : std::nullopt;
     QFile file(projectFile);
     if (!text || !file.open(QIODevice::WriteOnly) || file.write(*text) != text->size())
         return std::nullopt;
@@ -362,13 +512,13 @@ std::optional<LengthRow> measure(const QString& program, const Variant& variant,
         load[0], load[1], load[2], qPrintable(bench::levelLine()));
     std::fflush(stdout);
     std::vector<double> cpu[2], wall[2], peak[2];
+    const QString tavrixOut = mediaPath(QStringLiteral("tavrix-%1.mp4").arg(row.tag));
+    const QString floorOut = mediaPath(QStringLiteral("floor-%1.mp4").arg(row.tag));
     for (int rep = 0; rep < reps; ++rep) {
-        const bench::ChildRun t = bench::runMeasured(program,
-            {"--export", projectFile, mediaPath(QStringLiteral("tavrix-%1.mp4").arg(row.tag))}, {},
-            kRunTimeoutMs);
-        const bench::ChildRun f = bench::runMeasured(QStringLiteral("ffmpeg"),
-            bench::ffmpegAtLevel(floorArgs(variant, mediaPath(QStringLiteral("floor-%1.mp4").arg(row.tag)))),
-            {}, kRunTimeoutMs);
+        const bench::ChildRun t
+            = bench::runMeasured(program, {"--export", projectFile, tavrixOut}, {}, kRunTimeoutMs);
+        const bench::ChildRun f = bench::runMeasured(
+            QStringLiteral("ffmpeg"), bench::ffmpegAtLevel(floorArgs(variant, floorOut)), {}, kRunTimeoutMs);
         if (!t.ok || !f.ok) {
             std::fprintf(stderr, "a run failed: %s%s\n", t.err.constData(), f.err.constData());
             return std::nullopt;
@@ -387,6 +537,7 @@ std::optional<LengthRow> measure(const QString& program, const Variant& variant,
     row.floorCpu = median(cpu[1]);
     row.floorWall = median(wall[1]);
     row.floorPeak = median(peak[1]);
+    row.outputs = compareOutputs(tavrixOut, floorOut);
     return row;
 }
 
@@ -402,14 +553,16 @@ int main(int argc, char** argv)
         return exportMode(args[2], args[3]);
     int reps = 3;
     bool prepareOnly = false;
-    bool mixed = false;
+    Sources set = Sources::six;
     std::vector<double> lengths {60};
     for (const QString& a : args.mid(1)) {
         const QString value = a.section(u'=', 1);
         if (a.startsWith(QStringLiteral("--reps=")))
             reps = std::max(1, value.toInt());
         else if (a == QStringLiteral("--sources=mixed"))
-            mixed = true;
+            set = Sources::mixed;
+        else if (a == QStringLiteral("--sources=user"))
+            set = Sources::user;
         else if (a.startsWith(QStringLiteral("--length=")) || a.startsWith(QStringLiteral("--lengths="))) {
             lengths.clear();
             for (const QString& l : value.split(u',', Qt::SkipEmptyParts))
@@ -425,7 +578,7 @@ int main(int argc, char** argv)
             prepareOnly = true;
         else if (a != QStringLiteral("--sources=six")) {
             std::fprintf(stderr,
-                "usage: tx_dressed_edit_bench [--sources=six|mixed] [--lengths=S[,S...]] [--reps=N] "
+                "usage: tx_dressed_edit_bench [--sources=six|mixed|user] [--lengths=S[,S...]] [--reps=N] "
                 "[--media-dir=DIR [--prepare]]\n");
             return 2;
         }
@@ -434,7 +587,7 @@ int main(int argc, char** argv)
     std::vector<LengthRow> rows;
     for (const double length : lengths) {
         Variant variant;
-        variant.mixed = mixed;
+        variant.set = set;
         variant.length = length;
         const std::optional<LengthRow> row = measure(app.applicationFilePath(), variant, reps, prepareOnly);
         if (!row)
@@ -446,18 +599,23 @@ int main(int argc, char** argv)
 
     std::printf(
         "\n%d cores usable; %s; medians of %d runs\n", usableCores(), qPrintable(bench::levelLine()), reps);
-    std::printf("edit          frames  tavrix cpu s  floor cpu s  cpu ratio  cpu ms/f  wall s  floor wall s  "
-                "peak MB  floor peak MB  peak / first\n");
+    std::printf(
+        "edit          frames  tavrix cpu s  floor cpu s  cpu ratio  cpu ms/f  wall s    fps  floor wall s  "
+        "peak MB  floor peak MB  peak / first\n");
     for (const LengthRow& r : rows) {
         const double ratio = r.floorCpu > 0 ? r.tavrixCpu / r.floorCpu : 0;
         const double growth = rows.front().tavrixPeak > 0 ? r.tavrixPeak / rows.front().tavrixPeak : 0;
-        std::printf("%-12s %7.0f  %12.2f  %11.2f  %9.2f  %8.1f  %6.1f  %12.1f  %7.0f  %13.0f  %12.2f\n",
+        std::printf(
+            "%-12s %7.0f  %12.2f  %11.2f  %9.2f  %8.1f  %6.1f  %5.1f  %12.1f  %7.0f  %13.0f  %12.2f\n",
             qPrintable(r.tag), r.frames, r.tavrixCpu, r.floorCpu, ratio, r.tavrixCpu * 1000 / r.frames,
-            r.tavrixWall, r.floorWall, r.tavrixPeak, r.floorPeak, growth);
+            r.tavrixWall, r.tavrixWall > 0 ? r.frames / r.tavrixWall : 0, r.floorWall, r.tavrixPeak,
+            r.floorPeak, growth);
     }
     std::printf("goals: cpu ratio at most 1.30, peak at most 600 MB at every length and within 1.15 of the "
                 "first\n");
     for (const LengthRow& r : rows)
         std::printf("%s: tavrix %s\n", qPrintable(r.tag), r.decoded.constData());
+    for (const LengthRow& r : rows)
+        std::printf("%s: outputs: %s\n", qPrintable(r.tag), qPrintable(r.outputs));
     return 0;
 }
