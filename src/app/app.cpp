@@ -208,7 +208,7 @@ void App::connectWindow(const Options& options, FileDialogs& dialogs)
     connectWorkspace(*workspace_, *model_, *view_, *panels_, options.studio);
     helpConnected_ = settings_->connectWindow(*window_, *view_, *panels_);
     cover_ = installCover(*model_, model_->clock(), *window_, dialogs, options.cover);
-    collage_ = connectCollage(media_, *view_, *model_, *lookTools_, cover_.makeSheet);
+    collage_ = connectCollage(media_, *view_, *model_, *lookTools_, cover_.makeSheet, settings_->themes());
     rescanOnShow(*music_, view_);
     qtDialogs_->setParent(window_.get());
 

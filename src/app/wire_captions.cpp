@@ -11,6 +11,7 @@
 #include "ui/captions/captions_sheet.h"
 #include "ui/captions/captions_voice_menu_items.h"
 #include "ui/theme/look.h"
+#include "ui/theme/settings_hub.h"
 #include "ui/timeline/timeline_sheets.h"
 
 #include <QDir>
@@ -46,8 +47,7 @@ std::shared_ptr<CaptionTools> installCaptions(
         if (which != CaptionsVoiceSheet::captions)
             return v->sheet(model, which, close);
         std::shared_ptr<SpeechRecognizer> recognizer = t->recognizer;
-        const Look look = Look::named(
-            Defaults::standard().string(QStringLiteral("look")).value_or(QStringLiteral("studio")));
+        const Look look = SettingsHub::shared().look();
         return new CaptionsSheet(
             model, *t->jobs, Defaults::standard(),
             [recognizer] { return Transcriber::languages(*recognizer); }, close, look);

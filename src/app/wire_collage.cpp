@@ -7,6 +7,7 @@
 #include "ui/collage/look_tools_b.h"
 #include "ui/collage/look_tools_b_menu.h"
 #include "ui/collage/look_tools_b_sheets.h"
+#include "ui/theme/theme_store.h"
 #include "ui/timeline/timeline_sheets.h"
 
 #include <QColorDialog>
@@ -27,12 +28,13 @@ void installCollageItems(TimelineSheets& sheets, LookToolsB& tools)
 }
 
 std::unique_ptr<LookToolsBSheets> connectCollage(const std::shared_ptr<MediaServices>& media, QWidget& host,
-    EditorModel& model, LookToolsB& tools, LookToolsBSheets::Make makeCover)
+    EditorModel& model, LookToolsB& tools, LookToolsBSheets::Make makeCover, const ThemeStore& themes)
 {
     EditorModel* m = &model;
-    auto makeCollage = [media, m](LookToolsBSheets::Close close) -> QWidget* {
+    auto makeCollage = [media, m, store = &themes](LookToolsBSheets::Close close) -> QWidget* {
         CollageSheet::Setup setup;
         setup.model = m;
+        setup.themes = store->customs();
         setup.close = std::move(close);
         setup.thumbs = [media](const MediaItem& item) {
             const PreviewCaches* caches = media ? media->madeCaches() : nullptr;

@@ -32,7 +32,8 @@ namespace tx {
 SettingsWiring::SettingsWiring()
     : themes_(std::make_unique<ThemeStore>(QDir(AppFolders::support()).filePath(ThemeStore::fileName)))
 {
-    ThemeStore::setShared(themes_.get());
+    // Look ids name the user's themes of this store from now on.
+    SettingsHub::shared().useThemes(themes_.get());
     // A folder nothing can be written in turns off crash recovery, the log and every saved
     // setting: the user hears of it once, after the main window.
     const QString folder = AppFolders::support();
@@ -116,7 +117,7 @@ SettingsWiring::~SettingsWiring()
 {
     delete help_;
     delete settings_;
-    ThemeStore::setShared(nullptr);
+    SettingsHub::shared().useThemes(nullptr);
     Defaults::standard().setWriteFailed({});
 }
 
@@ -171,7 +172,6 @@ void SettingsWiring::openSettings(SettingsView::Tab tab)
         auto* column = new QVBoxLayout(settings_);
         column->setContentsMargins(Margins::none);
         SettingsView::Setup setup;
-        setup.store = themes_.get();
         setup.themeMaker.chooseColor = seams_.chooseColor;
         setup.themeMaker.dialogs = seams_.dialogs;
         const QPointer<PanelManager> panels = panels_;
@@ -183,7 +183,7 @@ void SettingsWiring::openSettings(SettingsView::Tab tab)
             if (panels)
                 panels->resetPositions();
         };
-        view_ = new SettingsView(*seams_.workspace, setup, settings_);
+        view_ = new SettingsView(*themes_, *seams_.workspace, setup, settings_);
         column->addWidget(view_);
         settings_->setFixedSize(view_->size());
     }

@@ -1,5 +1,5 @@
 // Connects the themes, the settings, the help and the credits: the theme store on "themes.json"
-// in the support folder, installed as the shared store before any view reads a look; the settings
+// in the support folder, handed to the settings hub before any view reads a look; the settings
 // window (Settings…, Ctrl+, the Window menu's workspace items and the top bar's gear); the help
 // window at a chapter (the Help menu, the top bar, the first launch); the manual's web page
 // (the Help menu and the help window), written atomically and shown in the file manager. The
@@ -47,7 +47,8 @@ public:
         QPointer<EditorDocument> model; // where the alerts show; null: nowhere
     };
 
-    // Makes the theme store on the support folder's "themes.json" and installs it as the shared one.
+    // Makes the theme store on the support folder's "themes.json" and hands it to the settings hub,
+    // which resolves look ids against it until this goes.
     SettingsWiring();
     ~SettingsWiring();
     SettingsWiring(const SettingsWiring&) = delete;

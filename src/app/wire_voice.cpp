@@ -6,6 +6,7 @@
 #include "tools/voice/speech_maker.h"
 #include "tools/voice/voice_preset.h"
 #include "ui/theme/look.h"
+#include "ui/theme/settings_hub.h"
 #include "ui/voice/ducking_sheet.h"
 #include "ui/voice/speech_sheet.h"
 
@@ -15,8 +16,7 @@ namespace {
 
 Look sheetLook()
 {
-    return Look::named(
-        Defaults::standard().string(QStringLiteral("look")).value_or(QStringLiteral("studio")));
+    return SettingsHub::shared().look();
 }
 
 } // namespace

@@ -103,8 +103,8 @@ TEST_F(AppSettings, AThemeIsMadeExportedDeletedAndImportedBack)
     ASSERT_NE(view, nullptr);
     view->tabs()->setCurrentWidget(view->themeMaker());
     ThemeMakerSettings* maker = view->themeMaker();
-    ThemeStore& store = ThemeStore::shared();
-    ASSERT_EQ(&store, &settings().themes());
+    ThemeStore& store = settings().themes();
+    ASSERT_EQ(SettingsHub::shared().themes(), &store) << "look ids name the themes of the App's store";
     ASSERT_TRUE(store.customs().isEmpty());
 
     maker->nameField()->selectAll();

@@ -76,7 +76,8 @@ CollageSheet::CollageSheet(Setup setup, QWidget* parent)
     : QWidget(parent)
     , setup_(std::move(setup))
 {
-    look_ = Look::named(defaults().string(SettingsHub::lookKey).value_or(QStringLiteral("studio")));
+    look_ = Look::named(
+        defaults().string(SettingsHub::lookKey).value_or(QStringLiteral("studio")), setup_.themes);
     style_ = CollageStyle::saved(defaults());
     setFixedSize(fixedSize);
     setWindowTitle(title);

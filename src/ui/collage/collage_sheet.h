@@ -9,6 +9,7 @@
 #include "tools/collage/collage_engine.h"
 #include "ui/collage/collage_preview.h"
 #include "ui/inspector/color_well.h"
+#include "ui/theme/custom_theme.h"
 #include "ui/theme/look.h"
 
 #include <QWidget>
@@ -48,6 +49,7 @@ public:
         CollagePreview::Thumbs thumbs; // thumbnails already made; never starts work
         ColorWell::Chooser chooseColor; // a colour without opacity
         Defaults* defaults = nullptr; // null: the standard store
+        QList<CustomTheme> themes; // the user's themes, one of which the chosen look may be
     };
 
     explicit CollageSheet(Setup setup, QWidget* parent = nullptr);

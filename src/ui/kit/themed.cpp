@@ -49,11 +49,11 @@ void reinkFromLook(QWidget* widget, const Look& look, const QList<Look>& looks)
 
 } // namespace
 
-void applyLook(QWidget* root, const Look& look)
+void applyLook(QWidget* root, const Look& look, const QList<Look>& pickable)
 {
     if (!root)
         return;
-    QList<Look> looks = Look::all();
+    QList<Look> looks = pickable;
     looks.append(Look::rainbow());
     reinkFromLook(root, look, looks);
     if (auto* themed = dynamic_cast<Themed*>(root))
@@ -88,7 +88,7 @@ LookFollower::LookFollower(QWidget* root, SettingsHub& hub)
 
 void LookFollower::refresh()
 {
-    applyLook(root_, hub_.look());
+    applyLook(root_, hub_.look(), hub_.looks());
 }
 
 } // namespace tx

@@ -22,10 +22,10 @@ public:
 // Hands `look` to root and every descendant that is Themed, and the look's palette to those that
 // follow it (useLookPalette()); fonts may have changed size too, so geometry is recomputed and the
 // whole tree repainted. A plain widget whose own palette gives its text a text colour of a look
-// (text, soft, muted, LCD, accent of a built-in look, a user's theme or the hidden one) takes the
-// same colour of `look`, so a label coloured from the look it was made in follows the new one; any
-// other colour of its own stays.
-void applyLook(QWidget* root, const Look& look);
+// (text, soft, muted, LCD, accent of one of `looks`, the pickers' looks SettingsHub::looks() gives,
+// or of the hidden one) takes the same colour of `look`, so a label coloured from the look it was
+// made in follows the new one; any other colour of its own stays.
+void applyLook(QWidget* root, const Look& look, const QList<Look>& looks);
 
 class LookFollower : public QObject {
     Q_OBJECT

@@ -4,7 +4,6 @@
 #include "audio/audio_fx_values.h"
 #include "editor/editor_model.h"
 #include "editor/editor_services.h"
-#include "platform/sys/defaults.h"
 #include "ui/inspector/clip_adjustments.h"
 #include "ui/inspector/effect_panel_body.h"
 #include "ui/inspector/effect_params.h"
@@ -12,6 +11,7 @@
 #include "ui/kit/look_palette.h"
 #include "ui/kit/row_parts.h"
 #include "ui/panels/panel_manager.h"
+#include "ui/theme/settings_hub.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
@@ -45,8 +45,7 @@ QString iconName(PanelKind::Case kase)
 
 Look currentLook()
 {
-    return Look::named(
-        Defaults::standard().string(QStringLiteral("look")).value_or(QStringLiteral("studio")));
+    return SettingsHub::shared().look();
 }
 
 QScrollArea* scrolled(QWidget* content, int padding)

@@ -139,7 +139,7 @@ void AppearanceSettings::rebuildGrid()
     qDeleteAll(swatches_);
     swatches_.clear();
     int index = 0;
-    for (const Look& look : Look::all()) {
+    for (const Look& look : Look::all(store_.customs())) {
         auto* s = new ThemeSwatch(look, false, grid_->parentWidget());
         const QString id = look.id;
         connect(s, &ThemeSwatch::clicked, this, [this, id] { hub_.setLookId(id); });

@@ -12,11 +12,10 @@
 
 namespace tx {
 
-SettingsView::SettingsView(Workspace& workspace, Setup setup, QWidget* parent)
+SettingsView::SettingsView(ThemeStore& store, Workspace& workspace, Setup setup, QWidget* parent)
     : QWidget(parent)
 {
     SettingsHub& hub = setup.hub ? *setup.hub : SettingsHub::shared();
-    ThemeStore& store = setup.store ? *setup.store : ThemeStore::shared();
     setFixedSize(width, height);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Margins::none);

@@ -26,13 +26,13 @@ public:
 
     struct Setup {
         SettingsHub* hub = nullptr; // null: the shared hub
-        ThemeStore* store = nullptr; // null: the shared store
         ThemeMakerSettings::Seams themeMaker;
         PanelSettings::Commands panels;
     };
 
-    // The Workspaces tab lists and acts on `workspace`.
-    SettingsView(Workspace& workspace, Setup setup, QWidget* parent = nullptr);
+    // The theme tabs list and change the user's themes of `store`; the Workspaces tab lists and
+    // acts on `workspace`.
+    SettingsView(ThemeStore& store, Workspace& workspace, Setup setup, QWidget* parent = nullptr);
 
     void show(Tab tab);
     QTabWidget* tabs() const { return tabs_; }

@@ -226,7 +226,7 @@ void ThemeMakerSettings::syncPreview()
         paintWell(wells_[i], t_.*colourRows()[i].field);
     const Look look = t_.look();
     preview_->setLook(look);
-    applyLook(panel_, look);
+    applyLook(panel_, look, Look::all(store_.customs()));
 }
 
 void ThemeMakerSettings::rebuildRows()
@@ -297,7 +297,7 @@ void ThemeMakerSettings::newTheme()
 
 void ThemeMakerSettings::startFromCurrent()
 {
-    t_ = fromLook(Look::named(hub_.lookId()));
+    t_ = fromLook(Look::named(hub_.lookId(), store_.customs()));
     editingExisting_ = false;
     syncForm();
 }

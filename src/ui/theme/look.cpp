@@ -1,6 +1,6 @@
 #include "ui/theme/look.h"
 
-#include "ui/theme/theme_store.h"
+#include "ui/theme/custom_theme.h"
 
 namespace tx {
 
@@ -173,20 +173,20 @@ const QList<Look>& Look::builtIn()
     return list;
 }
 
-QList<Look> Look::all()
+QList<Look> Look::all(const QList<CustomTheme>& customs)
 {
     QList<Look> list = builtIn();
-    for (const CustomTheme& theme : ThemeStore::shared().customs())
+    for (const CustomTheme& theme : customs)
         list.append(theme.look());
     return list;
 }
 
-Look Look::named(const QString& id)
+Look Look::named(const QString& id, const QList<CustomTheme>& customs)
 {
     for (const Look& l : builtIn())
         if (l.id == id)
             return l;
-    for (const CustomTheme& theme : ThemeStore::shared().customs())
+    for (const CustomTheme& theme : customs)
         if (theme.id == id)
             return theme.look();
     if (rainbow().id == id)

@@ -1,10 +1,11 @@
 // The colour theme of the program's own interface: a plain value handed to every view that draws.
 // Switching theme means handing every view another Look; the chosen look is kept in the user
-// defaults only as its id ("look"), and views turn that id into a value with Look::named().
+// defaults only as its id ("look"), and views turn that id into a value with Look::named() over
+// the user's themes (SettingsHub::look() does it with the themes the root gave the hub).
 //
 // Colours are sRGB. The built-in looks are built once, on first use (thread-safe statics); the list
-// of all looks is computed on every access because it includes the user's themes. Lookups run on
-// the main thread.
+// of all looks is computed on every access from the user's themes it is given. Lookups run on the
+// main thread.
 #pragma once
 
 #include <QColor>
@@ -13,6 +14,8 @@
 #include <cstdint>
 
 namespace tx {
+
+struct CustomTheme;
 
 struct Look {
     QString id; // stable identifier, the value stored under "look"
@@ -58,10 +61,11 @@ struct Look {
 
     // The twelve built-in looks, studio first, arctic last.
     static const QList<Look>& builtIn();
-    // builtIn() followed by the user's themes in the theme store's order; what pickers show.
-    static QList<Look> all();
-    // First look of all() then rainbow() whose id equals `id` exactly; studio() when none does.
-    static Look named(const QString& id);
+    // builtIn() followed by the user's themes `customs` in their order; what pickers show.
+    static QList<Look> all(const QList<CustomTheme>& customs);
+    // First look of all(customs) then rainbow() whose id equals `id` exactly; studio() when none
+    // does.
+    static Look named(const QString& id, const QList<CustomTheme>& customs);
 
     friend bool operator==(const Look&, const Look&) = default;
 };

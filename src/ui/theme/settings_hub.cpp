@@ -2,6 +2,7 @@
 
 #include "platform/sys/defaults.h"
 #include "ui/theme/tfonts.h"
+#include "ui/theme/theme_store.h"
 
 namespace tx {
 
@@ -22,9 +23,20 @@ QString SettingsHub::lookId() const
     return defaults_.string(lookKey).value_or(QStringLiteral("studio"));
 }
 
+const QList<CustomTheme>& SettingsHub::customs() const
+{
+    static const QList<CustomTheme> none;
+    return themes_ ? themes_->customs() : none;
+}
+
 Look SettingsHub::look() const
 {
-    return Look::named(lookId());
+    return Look::named(lookId(), customs());
+}
+
+QList<Look> SettingsHub::looks() const
+{
+    return Look::all(customs());
 }
 
 double SettingsHub::uiScale() const

@@ -12,12 +12,6 @@
 
 namespace tx {
 
-namespace {
-
-ThemeStore* installed = nullptr;
-
-} // namespace
-
 // A colour is a whole number from 0 to 4294967295, written without a fraction.
 template <class V> void fields(V& v, CustomTheme& t)
 {
@@ -44,19 +38,6 @@ ThemeStore::ThemeStore(QString path, Clock* clock, QObject* parent)
     , clock_(clock ? clock : &Clock::system())
 {
     load();
-}
-
-ThemeStore& ThemeStore::shared()
-{
-    if (installed)
-        return *installed;
-    static ThemeStore memory;
-    return memory;
-}
-
-void ThemeStore::setShared(ThemeStore* store)
-{
-    installed = store;
 }
 
 void ThemeStore::load()

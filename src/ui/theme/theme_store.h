@@ -9,8 +9,8 @@
 // and a link in the file's place is replaced, never written through. A failed write keeps the list
 // in memory, is announced once through writeFailed() and is tried again at the next change.
 //
-// The shared store is memory-only until the application installs its file-backed store with
-// setShared(). Main thread only.
+// The composition root makes the program's store and hands it to the settings hub, which resolves
+// look ids against it, and to the settings window. Main thread only.
 #pragma once
 
 #include "ui/theme/custom_theme.h"
@@ -39,10 +39,6 @@ public:
     // A store on `path`, loaded at once; an empty path keeps the list in memory only. The clock
     // names the file set aside; null: the system clock.
     explicit ThemeStore(QString path = {}, Clock* clock = nullptr, QObject* parent = nullptr);
-
-    static ThemeStore& shared();
-    // Installs the store shared() returns; null goes back to the memory-only one.
-    static void setShared(ThemeStore* store);
 
     const QList<CustomTheme>& customs() const { return customs_; }
     // Replaces the list in one step: announces customsChanged(), then writes the file once.

@@ -5,7 +5,6 @@
 #include "ui/kit/themed.h"
 #include "ui/theme/settings_hub.h"
 #include "ui/theme/spacing.h"
-#include "ui/theme/theme_store.h"
 #include "ui/window/compact_layout.h"
 #include "ui/window/credits_overlay.h"
 #include "ui/window/notifications.h"
@@ -35,7 +34,7 @@ MainView::MainView(EditorModel& model, Workspace& workspace, Setup setup, QWidge
         if (identity() != builtIdentity_)
             build();
         else if (key == SettingsHub::lookKey)
-            applyLook(this, settings_.look());
+            applyLook(this, settings_.look(), settings_.looks());
         update();
     });
     connect(&workspace_, &Workspace::changed, this, [this] {
@@ -62,7 +61,7 @@ QSize MainView::minimumFrame(bool studio)
 QString MainView::identity() const
 {
     auto text = [](double v) { return QString::number(v, 'g', 16); };
-    const int userThemes = int(ThemeStore::shared().customs().size());
+    const int userThemes = int(settings_.customs().size());
     return text(settings_.uiScale()) + QLatin1Char('-') + text(settings_.panelBrightness()) + QLatin1Char('-')
         + text(settings_.panelContrast()) + QLatin1Char('-') + QString::number(userThemes);
 }

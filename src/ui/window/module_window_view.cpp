@@ -31,7 +31,7 @@ ModuleWindowView::ModuleWindowView(
         if (key == SettingsHub::scaleKey && settings_.uiScale() != builtScale_)
             build();
         else if (key == SettingsHub::lookKey)
-            applyLook(this, settings_.look());
+            applyLook(this, settings_.look(), settings_.looks());
         else if (key == Workspace::mixerDockedKey)
             build();
         update();

@@ -73,7 +73,7 @@ TEST(CaptionStyleTile, TheSampleFollowsTheLook)
 
 TEST(CaptionStyleTile, OnlyTheChosenTileHasTheAccentFrame)
 {
-    const Look theme = Look::named(QStringLiteral("studio"));
+    const Look theme = Look::studio();
     CaptionStyleTile tile(look(), theme);
     tile.resize(tile.sizeHint());
     auto edge = [&](bool selected) {

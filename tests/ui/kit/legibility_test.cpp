@@ -74,7 +74,7 @@ TEST(LookPalette, ChildrenOfAFollowingViewTakeTheLooksText)
     EXPECT_FALSE(usesLookPalette(name));
     EXPECT_EQ(name->palette().color(QPalette::WindowText), Look::studio().text);
     EXPECT_EQ(add->palette().color(QPalette::ButtonText), Look::studio().text);
-    applyLook(&root, Look::arctic());
+    applyLook(&root, Look::arctic(), Look::builtIn());
     EXPECT_EQ(name->palette().color(QPalette::WindowText), Look::arctic().text);
     EXPECT_EQ(root.palette().color(QPalette::Window), Look::arctic().bg);
     EXPECT_EQ(own->palette().color(QPalette::WindowText), QColor(0x123456));
@@ -111,7 +111,7 @@ TEST(LookPalette, OwnColoursTakenFromALookFollowTheNextLook)
 
     for (const Look& look : {Look::arctic(), Look::matrix(), Look::studio(), Look::arctic()}) {
         SCOPED_TRACE(look.id.toStdString());
-        applyLook(&root, look);
+        applyLook(&root, look, Look::builtIn());
         for (qsizetype i = 0; i < widgets.size(); ++i)
             for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
                 EXPECT_EQ(widgets[i]->palette().color(group, inks[i].role), look.*inks[i].ink) << i;

@@ -63,7 +63,7 @@ TEST(ViewParts, ANoteWrapsSmallerInThePlaceholderColour)
 TEST(KitWell, PaintsTheWellColourAtSixTenthsWithRoundedCornersAndFollowsTheLook)
 {
     const QColor ground(255, 255, 255);
-    for (const Look& look : {Look::studio(), Look::named(QStringLiteral("arctic"))}) {
+    for (const Look& look : {Look::studio(), Look::arctic()}) {
         SCOPED_TRACE(look.id.toStdString());
         QWidget host;
         host.setAutoFillBackground(true);
@@ -76,7 +76,7 @@ TEST(KitWell, PaintsTheWellColourAtSixTenthsWithRoundedCornersAndFollowsTheLook)
         column->addWidget(well);
         host.resize(80, 40);
         // A new look reaches the well as it reaches every kit widget.
-        applyLook(&host, look);
+        applyLook(&host, look, Look::builtIn());
         const QImage shot = host.grab().toImage();
         const QPoint middle(shot.width() / 2, shot.height() / 2);
         EXPECT_TRUE(near(shot.pixelColor(middle), blended(look.well, Well::opacity, ground)))

@@ -27,8 +27,7 @@ protected:
         p.media = {m};
         p.tracks[2].clips = {makeClip("Wide", 0, 4, m.id)};
         load(p);
-        sheet = std::make_unique<ReframeSheet>(
-            *model, Look::named(QStringLiteral("studio")), [this] { ++closes; });
+        sheet = std::make_unique<ReframeSheet>(*model, Look::studio(), [this] { ++closes; });
         sheet->show();
     }
     void TearDown() override

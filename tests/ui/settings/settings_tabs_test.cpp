@@ -24,17 +24,16 @@ namespace tx::test {
 
 namespace {
 
-// A tab on a defaults store and a theme store of its own; the shared store is pointed at it so
-// the looks the grid lists include its themes.
+// A tab on a defaults store and a theme store of its own, which the hub resolves look ids against
+// as the program's hub does.
 class Tabs : public ::testing::Test {
 protected:
     void SetUp() override
     {
         dir = makeTempDir();
         store = std::make_unique<ThemeStore>(QDir(dir->path()).filePath(QStringLiteral("themes.json")));
-        ThemeStore::setShared(store.get());
+        hub.useThemes(store.get());
     }
-    void TearDown() override { ThemeStore::setShared(nullptr); }
 
     // A value typed into a row's field, as the user types one.
     static void typeInto(ValueRow* row, double value)

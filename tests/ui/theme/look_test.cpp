@@ -1,7 +1,6 @@
 #include "ui/theme/custom_theme.h"
 #include "ui/theme/hex_color.h"
 #include "ui/theme/look.h"
-#include "ui/theme/theme_store.h"
 
 #include <gtest/gtest.h>
 
@@ -9,23 +8,17 @@ namespace tx {
 
 namespace {
 
-// Leaves the shared theme store as it found it.
-class Looks : public ::testing::Test {
-protected:
-    void TearDown() override { ThemeStore::shared().setCustoms({}); }
-};
-
 struct NamedCase {
     const char* label;
     QString id;
     QString expectedId;
 };
 
-class NamedLookup : public Looks, public ::testing::WithParamInterface<NamedCase> { };
+class NamedLookup : public ::testing::TestWithParam<NamedCase> { };
 
 TEST_P(NamedLookup, FindsTheFirstLookWithThatExactId)
 {
-    EXPECT_EQ(Look::named(GetParam().id).id, GetParam().expectedId);
+    EXPECT_EQ(Look::named(GetParam().id, {}).id, GetParam().expectedId);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, NamedLookup,
@@ -36,43 +29,43 @@ INSTANTIATE_TEST_SUITE_P(Ids, NamedLookup,
         NamedCase {"memberNameRoseGold", "roseGold", "studio"}, NamedCase {"rainbow", "rainbow", "rainbow"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(Looks, BuiltInListRunsStudioToArcticWithoutRainbow)
+TEST(Looks, BuiltInListRunsStudioToArcticWithoutRainbow)
 {
     const QList<Look>& list = Look::builtIn();
     ASSERT_EQ(list.size(), 12);
     EXPECT_EQ(list.front().id, "studio");
     EXPECT_EQ(list.back().id, "arctic");
-    for (const Look& l : Look::all())
-        EXPECT_NE(l.id, "rainbow");
-    EXPECT_EQ(Look::named("rainbow").name, "Zephyrn Rainbow");
-    EXPECT_EQ(Look::named("gold").name, "Gold Rush");
+    EXPECT_EQ(Look::all({}), list);
+    EXPECT_EQ(Look::named("rainbow", {}).name, "Zephyrn Rainbow");
+    EXPECT_EQ(Look::named("gold", {}).name, "Gold Rush");
     EXPECT_TRUE(Look::carbonLook().carbon);
     EXPECT_FALSE(Look::arctic().dark);
     EXPECT_EQ(Look::arctic().keyTop, Look::c(0xFFFFFF));
 }
 
-TEST_F(Looks, UserThemesFollowTheBuiltInsAndNeverShadowThem)
+TEST(Looks, UserThemesFollowTheBuiltInsAndNeverShadowThem)
 {
     CustomTheme shadow;
     shadow.id = "carbon";
     shadow.name = "Fake Carbon";
     CustomTheme mine;
     mine.name = "Mine";
-    ThemeStore::shared().setCustoms({shadow, mine});
+    const QList<CustomTheme> customs {shadow, mine};
 
-    const QList<Look> all = Look::all();
+    const QList<Look> all = Look::all(customs);
     ASSERT_EQ(all.size(), 14);
     EXPECT_EQ(all[12].name, "Fake Carbon");
     EXPECT_EQ(all[13].id, mine.id);
-    EXPECT_EQ(Look::named("carbon"), Look::carbonLook());
-    EXPECT_EQ(Look::named(mine.id).name, "Mine");
+    for (const Look& l : all)
+        EXPECT_NE(l.id, "rainbow");
+    EXPECT_EQ(Look::named("carbon", customs), Look::carbonLook());
+    EXPECT_EQ(Look::named(mine.id, customs).name, "Mine");
 
     // The selected theme deleted: its id is left in the defaults and the lookup falls back.
-    ThemeStore::shared().setCustoms({});
-    EXPECT_EQ(Look::named(mine.id), Look::studio());
+    EXPECT_EQ(Look::named(mine.id, {}), Look::studio());
 }
 
-TEST_F(Looks, ColourNumbersIgnoreTheTopByteAndTakeAnOpacity)
+TEST(Looks, ColourNumbersIgnoreTheTopByteAndTakeAnOpacity)
 {
     EXPECT_EQ(Look::c(0xFF2F7FB8), Look::c(0x2F7FB8));
     EXPECT_EQ(Look::c(0x012F7FB8), Look::c(0x2F7FB8));
@@ -85,7 +78,7 @@ TEST_F(Looks, ColourNumbersIgnoreTheTopByteAndTakeAnOpacity)
     EXPECT_EQ(c.blue(), 0xB8);
 }
 
-TEST_F(Looks, EveryColourConvertsBackToItsNumber)
+TEST(Looks, EveryColourConvertsBackToItsNumber)
 {
     QList<Look> looks = Look::builtIn();
     looks.append(Look::rainbow());
@@ -99,7 +92,7 @@ TEST_F(Looks, EveryColourConvertsBackToItsNumber)
     EXPECT_EQ(HexColor::from(Look::arctic().lcdGlass), 0xEAF3FFu);
 }
 
-TEST_F(Looks, LooksDifferingOnlyInDarkAreUnequal)
+TEST(Looks, LooksDifferingOnlyInDarkAreUnequal)
 {
     Look light = Look::studio();
     light.dark = false;
@@ -108,7 +101,7 @@ TEST_F(Looks, LooksDifferingOnlyInDarkAreUnequal)
     EXPECT_EQ(copy, Look::studio());
 }
 
-TEST_F(Looks, CustomThemeDerivesItsLookByMixing)
+TEST(Looks, CustomThemeDerivesItsLookByMixing)
 {
     CustomTheme dark;
     const Look d = dark.look();
@@ -133,7 +126,7 @@ TEST_F(Looks, CustomThemeDerivesItsLookByMixing)
     EXPECT_EQ(HexColor::mix(0xFF000000, 0x00FFFFFF, 0), 0u);
 }
 
-TEST_F(Looks, FreshThemeIdsAreCustomAndEightLowerHexDigits)
+TEST(Looks, FreshThemeIdsAreCustomAndEightLowerHexDigits)
 {
     const QString a = CustomTheme::freshId();
     const QString b = CustomTheme::freshId();

@@ -207,7 +207,7 @@ TEST_F(Store, ImportGivesAFreshIdEachTimeAndNeverShadowsABuiltIn)
     EXPECT_EQ(first->name, studio.name);
     EXPECT_EQ(first->background, studio.background);
     ASSERT_EQ(store.customs().size(), 2);
-    EXPECT_EQ(Look::named(QStringLiteral("studio")), Look::studio());
+    EXPECT_EQ(Look::named(QStringLiteral("studio"), store.customs()), Look::studio());
 }
 
 TEST_F(Store, ImportRefusesMissingUndecodableAndOversizedFiles)

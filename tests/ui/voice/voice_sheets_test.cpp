@@ -46,7 +46,7 @@ protected:
             *model, services, defaults, [this] { ++closes; }, look);
     }
 
-    Look look = Look::named(QStringLiteral("studio"));
+    Look look = Look::studio();
     test::FakeDialogs dialogs;
     test::FakeSynth synth;
     SpeechServices services;
@@ -201,7 +201,7 @@ TEST_F(VoiceSheets, ReturnAddsTheRecordingAndClosesAndHidingStopsThePreview)
 
 TEST(SheetParts, HeaderKeepsItsTexts)
 {
-    const Look look = Look::named(QStringLiteral("studio"));
+    const Look look = Look::studio();
     SheetHeader header(
         QStringLiteral("text.bubble"), QStringLiteral("Title"), QStringLiteral("Long text"), look);
     EXPECT_EQ(header.title()->text(), QStringLiteral("Title"));
