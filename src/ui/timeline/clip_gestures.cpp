@@ -80,18 +80,12 @@ void ClipGestures::moveEnded(EditorModel& model, const Target& target, double dx
 void ClipGestures::moveEndedOver(
     EditorModel& model, const Target& target, double dx, double dy, const TimelineRow* row)
 {
-    if (!row || model.interaction().bladeMode()) {
-        moveEnded(model, target, dx, dy);
+    if (model.interaction().bladeMode())
         return;
-    }
     const QList<Track>& tracks = model.project().tracks;
     const double toStart = target.clip.start + dx / model.viewport().pps();
-    if (row->kind != TimelineRow::Kind::newTrack) {
-        const int to = row->trackIndex >= 0 && row->trackIndex < tracks.size()
-                && tracks[row->trackIndex].kind == target.track.kind
-            ? row->trackIndex
-            : target.trackIndex;
-        showRefusal(model, model.move(target.clip.id, toStart, to, EditorModel::EditSource::dragged));
+    if (const std::optional<int> to = landingTrack(model.project(), target, dy, row)) {
+        showRefusal(model, model.move(target.clip.id, toStart, *to, EditorModel::EditSource::dragged));
         return;
     }
     // A new video track goes below the others, next to the row it was dropped on, and so under the
@@ -109,6 +103,20 @@ void ClipGestures::moveEndedOver(
     if (!moved.changed)
         (void)model.deleteTrack(id); // nothing went there: the empty track goes again
     showRefusal(model, moved);
+}
+
+std::optional<int> ClipGestures::landingTrack(
+    const Project& project, const Target& target, double dy, const TimelineRow* row)
+{
+    if (!row)
+        return moveTarget(project, target, dy);
+    if (row->kind == TimelineRow::Kind::newTrack)
+        return std::nullopt;
+    const QList<Track>& tracks = project.tracks;
+    return row->trackIndex >= 0 && row->trackIndex < tracks.size()
+            && tracks[row->trackIndex].kind == target.track.kind
+        ? row->trackIndex
+        : target.trackIndex;
 }
 
 void ClipGestures::trimEnded(EditorModel& model, const Target& target, Edge edge, double dx)

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QStringList>
 #include <QUrl>
+#include <optional>
 
 namespace tx {
 
@@ -51,6 +52,9 @@ public:
     // below every video track, an audio track at the bottom), never the track above the row.
     static void moveEndedOver(
         EditorModel& model, const Target& target, double dx, double dy, const TimelineRow* row);
+    // The track such a move puts the clip on; none on the new-track row, where a new track takes it.
+    static std::optional<int> landingTrack(
+        const Project& project, const Target& target, double dy, const TimelineRow* row);
     // Whether a trim drag acts: a locked track promises its clips stay as they are.
     static bool trimmable(const Target& target) { return !target.track.locked; }
     static void trimEnded(EditorModel& model, const Target& target, Edge edge, double dx);

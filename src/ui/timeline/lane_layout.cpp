@@ -17,6 +17,11 @@ QRectF LaneLayout::ghostRect(const Ghost& ghost, double pps, double laneHeight)
     return {ghost.start * pps, inset, std::max(ghost.duration * pps, minGhostWidth), laneHeight - 2 * inset};
 }
 
+QRectF LaneLayout::takenRect(double from, double to, double pps, double laneHeight)
+{
+    return {from * pps, inset, (to - from) * pps, laneHeight - 2 * inset};
+}
+
 QRectF LaneLayout::cutMarkRect(const Cut& cut, double pps, double laneHeight)
 {
     return {cut.t * pps - 8, laneHeight - 17, 16, 14};

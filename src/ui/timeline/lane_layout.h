@@ -21,6 +21,8 @@ public:
     static double shade(int trackIndex) { return trackIndex % 2 == 0 ? 0.22 : 0.32; }
     static QRectF clipRect(const Clip& clip, double pps, double laneHeight);
     static QRectF ghostRect(const Ghost& ghost, double pps, double laneHeight);
+    // The band of a clip block between two times (seconds): what a drop would take out of it.
+    static QRectF takenRect(double from, double to, double pps, double laneHeight);
     // The 16-point cut mark, centred on the cut at the bottom of the lane.
     static QRectF cutMarkRect(const Cut& cut, double pps, double laneHeight);
     static QRectF dropLineRect(double x, double laneHeight) { return {x, 0, 2, laneHeight}; }

@@ -67,6 +67,13 @@ FadeHandles::Side fadeSide(LaneHit::Kind kind)
     return kind == LaneHit::Kind::fadeInHandle ? FadeHandles::Side::in : FadeHandles::Side::out;
 }
 
+// The clip of a gesture as ClipGestures takes it, with its block's height.
+ClipGestures::Target targetOf(const EditorModel& model, const LaneHit& hit)
+{
+    const double height = LaneLayout::clipRect(hit.clip, 1, model.viewport().laneHeight(hit.track)).height();
+    return {hit.clip, hit.track, hit.trackIndex, height};
+}
+
 } // namespace
 
 TrackLanesView::TrackLanesView(
@@ -80,7 +87,15 @@ TrackLanesView::TrackLanesView(
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true); // cursors over handles and, in blade mode, over clips
     shownPlayhead_ = model_.clock().t();
-    connect(&model_.interaction(), &Interaction::ghostChanged, this, qOverload<>(&QWidget::update));
+    connect(&model_.interaction(), &Interaction::ghostChanged, this, [this] {
+        // A drag of media from the browser; a move of a clip keeps its own preview.
+        const Interaction& drag = model_.interaction();
+        if (!gesture_)
+            setDropCuts(drag.ghost() && drag.dragMedia()
+                    ? DropCuts::ofGhost(model_.project(), *drag.ghost(), *drag.dragMedia())
+                    : QList<DropCuts::Stretch> {});
+        update();
+    });
     connect(&model_, &EditorModel::selectionChanged, this, qOverload<>(&QWidget::update));
     connect(&model_, &EditorModel::documentChanged, this, qOverload<>(&QWidget::update));
     // Thumbnails and waveforms arrive by raising mediaVersion; offline media change the fill.
@@ -268,6 +283,15 @@ void TrackLanesView::paintTrack(QPainter& p, const LanePainter& painter, const T
         const bool targeted = targetedCut_ == cut.after;
         painter.cutMark(p, cut, mark, CutMarks::lit(model_, cut, targeted), targeted);
     }
+    // What the drop would cut: shaded, and hatched in the accent colour.
+    for (const DropCuts::Stretch& cut : dropCuts_) {
+        if (cut.trackIndex != row.trackIndex)
+            continue;
+        const QRectF taken
+            = LaneLayout::takenRect(cut.from, cut.to, pps, row.height).translated(-scroll_, row.y);
+        p.fillRect(taken, QColor(0, 0, 0, 150));
+        p.fillRect(taken, QBrush(look_.accent, Qt::BDiagPattern));
+    }
     if (model_.interaction().ghost() && model_.interaction().ghost()->trackIndex == row.trackIndex) {
         const QRectF ghost = LaneLayout::ghostRect(*model_.interaction().ghost(), pps, row.height)
                                  .translated(-scroll_, row.y);
@@ -390,12 +414,32 @@ void TrackLanesView::mouseMoveEvent(QMouseEvent* event)
     // the clip along: the level stops at 0 or 2 at the block's edges anyway.
     if (g.hit.kind == LaneHit::Kind::volumeDot && leftLane(g, event->position().y()))
         volumeDragBecomesMove(g);
-    if (g.hit.kind == LaneHit::Kind::clip)
+    if (g.hit.kind == LaneHit::Kind::clip) {
         g.delta = d;
-    else if (g.hit.kind == LaneHit::Kind::volumeDot)
+        setDropCuts(moveCuts(g, event->position()));
+    } else if (g.hit.kind == LaneHit::Kind::volumeDot)
         g.delta = QPointF(0, d.y()); // a point's time never changes
     else
         g.delta = QPointF(d.x(), 0);
+    update();
+}
+
+QList<DropCuts::Stretch> TrackLanesView::moveCuts(const Gesture& g, QPointF pos) const
+{
+    const ClipGestures::Target target = targetOf(model_, g.hit);
+    const std::optional<int> to
+        = ClipGestures::landingTrack(model_.project(), target, g.delta.y(), rowAt(pos.y()));
+    if (!to)
+        return {}; // a new track, where nothing lies
+    return DropCuts::ofMove(
+        model_, g.hit.clip.id, g.hit.clip.start + g.delta.x() / model_.viewport().pps(), *to);
+}
+
+void TrackLanesView::setDropCuts(QList<DropCuts::Stretch> cuts)
+{
+    if (cuts == dropCuts_)
+        return;
+    dropCuts_ = std::move(cuts);
     update();
 }
 
@@ -432,10 +476,9 @@ void TrackLanesView::endGesture(QPointF pos)
     // The gesture ends before the model call, so the redraw after it shows the model's result only.
     const Gesture g = *gesture_;
     gesture_.reset();
+    dropCuts_.clear();
     const LaneHit& hit = g.hit;
-    const double rowHeight
-        = LaneLayout::clipRect(hit.clip, 1, model_.viewport().laneHeight(hit.track)).height();
-    const ClipGestures::Target target {hit.clip, hit.track, hit.trackIndex, rowHeight};
+    const ClipGestures::Target target = targetOf(model_, hit);
     const QPointF d = pos - g.start;
     if (g.dragging) {
         switch (hit.kind) {

@@ -17,6 +17,7 @@
 #include "ui/kit/click_counter.h"
 #include "ui/kit/themed.h"
 #include "ui/timeline/clip_block_cache.h"
+#include "ui/timeline/drop_cuts.h"
 #include "ui/timeline/lane_hit.h"
 #include "ui/timeline/timeline_drop_services.h"
 #include "ui/timeline/timeline_rows.h"
@@ -51,6 +52,9 @@ public:
     LaneHit hitAt(QPointF pos) const;
     LaneHit dropHitAt(QPointF pos, const QString& dragText) const;
     const TimelineDropServices& services() const { return services_; }
+    // What the clip or media being dragged would cut if let go where it is now, partner sound
+    // included (DropCuts); drawn shaded over those clips. Empty while nothing is dragged.
+    const QList<DropCuts::Stretch>& dropCuts() const { return dropCuts_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -94,6 +98,9 @@ private:
     bool leftLane(const Gesture& g, double y) const;
     // The volume drag of a press on a dot goes on as a move of its clip (where the clip may move).
     void volumeDragBecomesMove(Gesture& g);
+    // What the move of the gesture's clip would cut, released at pos.
+    QList<DropCuts::Stretch> moveCuts(const Gesture& g, QPointF pos) const;
+    void setDropCuts(QList<DropCuts::Stretch> cuts);
 
     EditorModel& model_;
     Look look_;
@@ -110,6 +117,7 @@ private:
     ClickCounter clicks_;
     std::optional<QUuid> targetedCut_; // the cut mark a drag hovers over
     std::optional<int> targetedFx_; // the effect lane (track index) a drag hovers over
+    QList<DropCuts::Stretch> dropCuts_;
     // The cuts of each track, made again after each document change rather than on every paint.
     ClipBlockCache blocks_;
 };
