@@ -48,7 +48,7 @@ void runChain(benchmark::State& state, const std::vector<AudioFX>& chain)
 {
     std::vector<std::unique_ptr<AudioProcessor>> processors;
     for (const AudioFX& fx : chain)
-        processors.push_back(AudioProcessors::make(fx, sr, 2));
+        processors.push_back(AudioProcessors::make(fx, sr, 2, nullptr)); // built-in kinds only
     Stereo x;
     long block = 0;
     for (auto _ : state) {

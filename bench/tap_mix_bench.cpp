@@ -43,8 +43,8 @@ void TapMix16Tracks(benchmark::State& state)
     AudioTapRegistry registry;
     std::vector<std::shared_ptr<TapContext>> lanes;
     for (int k = 0; k < tracks; ++k) {
-        lanes.push_back(
-            TapContext::make(segments[std::size_t(k)], project.tracks[k].id, project, false, &registry));
+        lanes.push_back(TapContext::make(
+            segments[std::size_t(k)], project.tracks[k].id, project, false, nullptr, &registry));
         lanes.back()->prepare({sr, 2, false, true}, frames);
     }
 

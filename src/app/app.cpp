@@ -106,10 +106,14 @@ App::App(Options options)
 void App::makeModel(const Options& options, FileDialogs& dialogs)
 {
     // The editor model on the real preview: builds on the media layer, frames from its player.
+    // Previews and exports mix catalogue effects from the program's, which the audio edits' hooks
+    // hand to the menus, the panels, the mixer and the recorder.
     EditorServices services;
-    player_ = installPreview(services, &media_);
+    audioEffects_ = makeAudioEffects();
+    player_ = installPreview(services, audioEffects_, &media_);
     ExportQueue& queue = options.exports ? *options.exports : ExportQueue::shared();
     installExportDesktop(queue);
+    queue.setAudioEffects(audioEffects_);
     exportQueue_ = &queue;
     services.hooks.exportQueue = &queue;
     session_ = std::make_unique<SessionStoreSink>(Autosave::make());
@@ -122,6 +126,7 @@ void App::makeModel(const Options& options, FileDialogs& dialogs)
     installCatalogues(services, timeline_);
     services.hooks.audio = std::make_shared<AudioEditHooks>();
     AudioEditHooks& audio = *services.hooks.audio;
+    audio.effects = audioEffects_;
     audio.measure = [](const QString& path, double start, double duration) {
         return Loudness::measure(path, start, duration);
     };

@@ -34,6 +34,7 @@ class AutoEditRun;
 class EditorModel;
 class ExportQueue;
 class ExportsFeed;
+class HVFX;
 class KeyMonitor;
 class LookToolsB;
 class LookToolsBSheets;
@@ -120,6 +121,7 @@ private:
     void connectWindow(const Options& options, FileDialogs& dialogs);
 
     std::unique_ptr<SettingsWiring> settings_; // the theme store before any view reads a look
+    std::shared_ptr<HVFX> audioEffects_; // the catalogue effects: the program's catalogue and live kernels
     std::unique_ptr<Workspace> workspace_;
     StudioWiring studio_;
     std::unique_ptr<QtFileDialogs> qtDialogs_;

@@ -1,6 +1,7 @@
 #include "wire_actions.h"
 
 #include "audio/audio_edit_hooks.h"
+#include "audio/hvfx.h"
 #include "editor/editor_model.h"
 #include "editor/editor_services.h"
 #include "editor/recorded_edit.h"
@@ -80,11 +81,12 @@ QString stepCount(qsizetype n)
     return QStringLiteral("%1 step%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s"));
 }
 
-MenuItem actionMenu(const QPointer<ActionRecorder>& rec, const RecordedAction& action)
+MenuItem actionMenu(
+    const QPointer<ActionRecorder>& rec, const RecordedAction& action, const AudioCatalog& audio)
 {
     QStringList labels;
     for (const RecAction& s : action.steps)
-        labels << s.label();
+        labels << s.label(audio);
     return MenuItem::sub(action.name,
         {MenuItem::entry(QStringLiteral("\u25B6 Play on This Timeline"),
              [rec, action] {
@@ -108,7 +110,7 @@ MenuItem actionMenu(const QPointer<ActionRecorder>& rec, const RecordedAction& a
 
 } // namespace
 
-QList<MenuItem> recorderItems(ActionRecorder& recorder)
+QList<MenuItem> recorderItems(ActionRecorder& recorder, const AudioCatalog& audio)
 {
     const QPointer<ActionRecorder> rec(&recorder);
     QList<MenuItem> items;
@@ -127,7 +129,7 @@ QList<MenuItem> recorderItems(ActionRecorder& recorder)
         });
     QList<MenuItem> actions;
     for (const RecordedAction& a : recorder.saved())
-        actions << actionMenu(rec, a);
+        actions << actionMenu(rec, a, audio);
     if (recorder.saved().isEmpty())
         actions << MenuItem::entry(QStringLiteral("Record one: AUTO \u203A Record an Action"), {}, false);
     actions << MenuItem::divider();
@@ -180,7 +182,7 @@ void connectRecorder(ActionRecorder& recorder, EditorModel& model, TimelineSheet
     sheets.autoItems = [tools, rec](EditorModel& model, const TimelineSheets::Show& showAutoEdit) {
         QList<MenuItem> items = tools ? tools(model, showAutoEdit) : QList<MenuItem>();
         if (rec)
-            items << recorderItems(*rec);
+            items << recorderItems(*rec, audioEffects(model).catalog());
         return items;
     };
     sheets.autoLabel = [rec](QToolButton& button) {

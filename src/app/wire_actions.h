@@ -15,6 +15,7 @@
 namespace tx {
 
 class ActionRecorder;
+class AudioCatalog;
 class AutoEditRun;
 class EditorModel;
 class Scheduler;
@@ -33,7 +34,8 @@ std::unique_ptr<ActionRecorder> makeRecorder(
 // tools.
 void connectRecorder(ActionRecorder& recorder, EditorModel& model, TimelineSheets& sheets);
 
-// The recorder's part of the AUTO menu, as it opens now.
-QList<MenuItem> recorderItems(ActionRecorder& recorder);
+// The recorder's part of the AUTO menu, as it opens now; the steps' catalogue effects are named
+// from `audio`.
+QList<MenuItem> recorderItems(ActionRecorder& recorder, const AudioCatalog& audio);
 
 } // namespace tx

@@ -61,8 +61,12 @@ void connectMixer(TimelineSheets& sheets, AudioEditHooks& audio, MixerWindow& wi
 
 QWidget* audioFXPanelBody(EditorDocument& model, const QUuid& owner, const QUuid& fx, const Look& look)
 {
-    return new AudioFXPanelBody(model, owner, fx, look,
-        [](const QUuid& id, const Look& l) -> QWidget* { return new HarmonvaleMeters(id, l); });
+    // The meters read the live kernels the model's catalogue effects register.
+    std::shared_ptr<const HVFX> effects = audioEditHooks(model).effects;
+    return new AudioFXPanelBody(
+        model, owner, fx, look, [effects](const QUuid& id, const Look& l) -> QWidget* {
+            return effects ? new HarmonvaleMeters(effects, id, l) : nullptr;
+        });
 }
 
 void dockMixerEverywhere(bool docked)

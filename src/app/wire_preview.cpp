@@ -14,14 +14,17 @@
 
 namespace tx {
 
-std::shared_ptr<Player> installPreview(EditorServices& services, std::shared_ptr<MediaServices>* media)
+std::shared_ptr<Player> installPreview(
+    EditorServices& services, std::shared_ptr<HVFX> audioEffects, std::shared_ptr<MediaServices>* media)
 {
     // Every compositor draws with the layer stack: effects and keys through the effect catalogue,
     // transitions through the transition catalogue.
     FrameRenderer::setCurrent(std::make_shared<LayerStackRenderer>(effectHooks(), transitionHook()));
     auto player = std::make_shared<Player>();
     services.player = std::make_unique<MediaPreviewPlayer>(player);
-    services.builder = std::make_shared<PreviewBuilder>();
+    PreviewBuilder::Options builds;
+    builds.build.audioEffects = std::move(audioEffects);
+    services.builder = std::make_shared<PreviewBuilder>(std::move(builds));
     // Every project the live project stores reaches the playback taps (the delegate's watchdog
     // checks their health).
     LiveProject::shared().setPublisher(

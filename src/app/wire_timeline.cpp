@@ -14,14 +14,17 @@
 
 namespace tx {
 
+std::shared_ptr<HVFX> makeAudioEffects()
+{
+    return std::make_shared<HVFX>(KalmoraFX::catalog());
+}
+
 TimelineDropServices installTimeline(EditorServices& services, std::shared_ptr<MediaServices> media)
 {
     // The keyboard's state now, not that of the last event: a cut click reads it as it happens.
     services.hooks.extendSelectionHeld = [] {
         return (QGuiApplication::queryKeyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0;
     };
-    // The catalogue the audio-effect menus list and the processors make their kernels from.
-    HVFX::use(KalmoraFX::catalog());
     TimelineDropServices timeline;
     // The open panel is the model's dialogs hook (the Qt dialogs in the program).
     timeline.relink = [media = std::move(media)](EditorModel& model, const QUuid& mediaID) {

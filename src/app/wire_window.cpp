@@ -2,6 +2,7 @@
 
 #include "wire_presets.h"
 
+#include "audio/audio_edit_hooks.h"
 #include "audio/audio_health.h"
 #include "audio/audio_tap_registry.h"
 #include "audio/hvfx.h"
@@ -41,8 +42,9 @@ TXDelegate::Setup::Audio watchdogAudio()
 QString windowSummary(const EditorHooks& hooks)
 {
     const auto& transitions = hooks.transitionPresets;
-    return TopBar::summaryText(QStringLiteral(TAVRIX_VERSION), builtInPresetCount(), int(HVFX::all().size()),
-        transitions ? int(transitions().size()) : 0);
+    const HVFX* sounds = hooks.audio ? hooks.audio->effects.get() : nullptr;
+    return TopBar::summaryText(QStringLiteral(TAVRIX_VERSION), builtInPresetCount(),
+        sounds ? int(sounds->catalog().all().size()) : 0, transitions ? int(transitions().size()) : 0);
 }
 
 } // namespace tx

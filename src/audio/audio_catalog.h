@@ -1,7 +1,7 @@
 // The catalogue of audio effects as a value: the entries in catalogue order and the category names
 // in menu order, with look-ups by code and by category. src/audio/kernels builds the program's
-// catalogue; the composition root hands it to the look-up face (HVFX). Immutable once made, so it
-// is readable from any thread.
+// catalogue; the composition root makes the program's catalogue effects (HVFX) on it. Immutable
+// once made, so it is readable from any thread.
 #pragma once
 
 #include "audio/fx_effect_def.h"

@@ -1,7 +1,7 @@
 // What the audio editing operations reach in higher libraries (the action recorder, the floating
-// effect panels) and the seams of the loudness normalisation. The editor model holds them among
-// its hooks (EditorHooks::audio); the composition root sets them at start; unset members do
-// nothing. Main thread only.
+// effect panels, the catalogue effects) and the seams of the loudness normalisation. The editor
+// model holds them among its hooks (EditorHooks::audio); the composition root sets them at start;
+// unset members do nothing. Main thread only.
 #pragma once
 
 #include "audio/loudness.h"
@@ -10,11 +10,13 @@
 #include <QString>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tx {
 
 class EditorDocument;
+class HVFX;
 class JobLane;
 
 struct AudioEditHooks {
@@ -30,6 +32,9 @@ struct AudioEditHooks {
         measure;
     // Where measurements run. Null: a shared pool of at most two threads.
     JobLane* measurePool = nullptr;
+    // The catalogue effects the effect menus list and the panels, the mixer and the recorder look
+    // up: the program's catalogue, made by the root (src/audio/kernels), and its live kernels.
+    std::shared_ptr<HVFX> effects;
 
     // Every member once, for the composition root's check: req for a hook the root connects, opt
     // for a member whose null stands for the default named above.
@@ -41,10 +46,13 @@ struct AudioEditHooks {
         v.req("openAudioFXPanel", h.openAudioFXPanel);
         v.req("measure", h.measure);
         v.opt("measurePool", h.measurePool);
+        v.req("effects", h.effects);
     }
 };
 
 // The model's audio hooks; an empty set when it was made without any.
 const AudioEditHooks& audioEditHooks(const EditorDocument& model);
+// The model's catalogue effects; an empty catalogue when its hooks hold none.
+const HVFX& audioEffects(const EditorDocument& model);
 
 } // namespace tx

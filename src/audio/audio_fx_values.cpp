@@ -1,5 +1,6 @@
 #include "audio/audio_fx_values.h"
 
+#include "audio/audio_catalog.h"
 #include "audio/fx_effect_def.h"
 #include "audio/hvfx.h"
 
@@ -51,14 +52,14 @@ AudioFX makeHarmonvaleFX(const FXSpec& effectDef, const ParamValues& preset)
     return fx;
 }
 
-const FXSpec* harmonvaleSpec(const AudioFX& fx)
+const FXSpec* harmonvaleSpec(const AudioFX& fx, const AudioCatalog& catalog)
 {
     if (fx.kind != AudioFXKind::harmonvale)
         return nullptr;
-    return HVFX::effectDef(fx.harmonvale);
+    return catalog.effectDef(fx.harmonvale);
 }
 
-double v(const AudioFX& fx, const QString& key)
+double v(const AudioFX& fx, const QString& key, const AudioCatalog& catalog)
 {
     const auto it = fx.params.constFind(key);
     if (it != fx.params.constEnd())
@@ -67,42 +68,48 @@ double v(const AudioFX& fx, const QString& key)
         const ParamDescriptor* s = findParam(effectDefs(fx.kind), key.toStdString());
         return s ? s->def : 0;
     }
-    if (const FXSpec* effectDef = harmonvaleSpec(fx))
+    if (const FXSpec* effectDef = harmonvaleSpec(fx, catalog))
         if (const ParamDescriptor* p = catalogueParam(*effectDef, key))
             return p->def;
     return 0;
 }
 
-double clampedValue(const AudioFX& fx, const QString& key)
+double clampedValue(const AudioFX& fx, const QString& key, const AudioCatalog& catalog)
 {
     const auto it = fx.params.constFind(key);
     const bool stored = it != fx.params.constEnd();
     if (fx.kind != AudioFXKind::harmonvale) {
         if (const ParamDescriptor* s = findParam(effectDefs(fx.kind), key.toStdString()))
             return s->clamped(stored ? *it : s->def);
-    } else if (const FXSpec* effectDef = harmonvaleSpec(fx)) {
+    } else if (const FXSpec* effectDef = harmonvaleSpec(fx, catalog)) {
         if (const ParamDescriptor* p = catalogueParam(*effectDef, key))
             return FXParams::kernelValue(*p, stored ? *it : p->def);
     }
-    const double x = v(fx, key);
+    const double x = v(fx, key, catalog);
     return std::isfinite(x) ? x : 0;
 }
 
-QString displayName(const AudioFX& fx)
+double clampedValue(const AudioFX& fx, const QString& key)
+{
+    static const AudioCatalog none;
+    return clampedValue(fx, key, none);
+}
+
+QString displayName(const AudioFX& fx, const AudioCatalog& catalog)
 {
     if (fx.kind != AudioFXKind::harmonvale)
         return name(fx.kind);
-    if (const FXSpec* effectDef = harmonvaleSpec(fx))
+    if (const FXSpec* effectDef = harmonvaleSpec(fx, catalog))
         return effectDef->name;
     return QStringLiteral("Missing effect (") + fx.harmonvale.value_or(QStringLiteral("?"))
         + QStringLiteral(")");
 }
 
-QString displayIcon(const AudioFX& fx)
+QString displayIcon(const AudioFX& fx, const AudioCatalog& catalog)
 {
     if (fx.kind != AudioFXKind::harmonvale)
         return icon(fx.kind);
-    const FXSpec* effectDef = harmonvaleSpec(fx);
+    const FXSpec* effectDef = harmonvaleSpec(fx, catalog);
     if (!effectDef)
         return QStringLiteral("dial.medium");
     const QString& c = effectDef->category;
@@ -127,11 +134,11 @@ QString displayIcon(const AudioFX& fx)
     return QStringLiteral("dial.medium");
 }
 
-QString displayBlurb(const AudioFX& fx)
+QString displayBlurb(const AudioFX& fx, const AudioCatalog& catalog)
 {
     if (fx.kind != AudioFXKind::harmonvale)
         return blurb(fx.kind);
-    const FXSpec* effectDef = harmonvaleSpec(fx);
+    const FXSpec* effectDef = harmonvaleSpec(fx, catalog);
     if (!effectDef)
         return QStringLiteral(
             "This effect isn't in this version of Tavrix. It passes the sound through untouched.");
@@ -139,12 +146,12 @@ QString displayBlurb(const AudioFX& fx)
         + QStringLiteral(").");
 }
 
-std::vector<ParamDescriptor> effectDefs(const AudioFX& fx)
+std::vector<ParamDescriptor> effectDefs(const AudioFX& fx, const AudioCatalog& catalog)
 {
     if (fx.kind != AudioFXKind::harmonvale)
         return effectDefs(fx.kind);
     std::vector<ParamDescriptor> out;
-    const FXSpec* effectDef = harmonvaleSpec(fx);
+    const FXSpec* effectDef = harmonvaleSpec(fx, catalog);
     if (!effectDef)
         return out;
     for (ParamDescriptor s : effectDef->params) {
@@ -157,12 +164,12 @@ std::vector<ParamDescriptor> effectDefs(const AudioFX& fx)
     return out;
 }
 
-QList<AudioFXPreset> presetList(const AudioFX& fx)
+QList<AudioFXPreset> presetList(const AudioFX& fx, const AudioCatalog& catalog)
 {
     if (fx.kind != AudioFXKind::harmonvale)
         return presets(fx.kind);
     QList<AudioFXPreset> out;
-    const FXSpec* effectDef = harmonvaleSpec(fx);
+    const FXSpec* effectDef = harmonvaleSpec(fx, catalog);
     if (!effectDef)
         return out;
     for (const FXPreset& preset : effectDef->presets)
@@ -170,9 +177,9 @@ QList<AudioFXPreset> presetList(const AudioFX& fx)
     return out;
 }
 
-QMap<QString, double> defaults(const AudioFX& fx)
+QMap<QString, double> defaults(const AudioFX& fx, const AudioCatalog& catalog)
 {
-    if (const FXSpec* effectDef = harmonvaleSpec(fx))
+    if (const FXSpec* effectDef = harmonvaleSpec(fx, catalog))
         return harmonvaleParams(*effectDef);
     return makeAudioFX(fx.kind).params;
 }

@@ -17,19 +17,20 @@
 
 namespace tx {
 
-std::unique_ptr<AudioProcessor> AudioProcessors::make(const AudioFX& fx, double sr, int channels)
+std::unique_ptr<AudioProcessor> AudioProcessors::make(
+    const AudioFX& fx, double sr, int channels, HVFX* effects)
 {
     if (fx.kind != AudioFXKind::harmonvale) {
         auto processor = make(fx.kind, sr, channels);
         processor->setParameters(fx);
         return processor;
     }
-    const FXSpec* effectDef = harmonvaleSpec(fx);
+    const FXSpec* effectDef = effects ? harmonvaleSpec(fx, effects->catalog()) : nullptr;
     if (!effectDef)
         return std::make_unique<PassThroughProcessor>();
     auto processor = std::make_unique<HVProcessor>(*effectDef, sr);
     processor->setParameters(fx);
-    HVFX::registerKernel(fx.id, processor->kernel());
+    effects->registerKernel(fx.id, processor->kernel());
     return processor;
 }
 

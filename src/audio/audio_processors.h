@@ -8,11 +8,14 @@
 
 namespace tx {
 
+class HVFX;
+
 class AudioProcessors {
 public:
-    // Built-in kinds by kind; a catalogue effect through HVProcessor, or a pass-through when its
-    // code is unknown. The processor has the effect's parameters.
-    static std::unique_ptr<AudioProcessor> make(const AudioFX& fx, double sr, int channels);
+    // Built-in kinds by kind; a catalogue effect through HVProcessor on its entry in `effects`'
+    // catalogue, its kernel registered there for the meters, or a pass-through when the catalogue
+    // lacks its code or there are no effects. The processor has the effect's parameters.
+    static std::unique_ptr<AudioProcessor> make(const AudioFX& fx, double sr, int channels, HVFX* effects);
     // At the kind's defaults; `harmonvale` gives a pass-through.
     static std::unique_ptr<AudioProcessor> make(AudioFXKind kind, double sr, int channels);
 };

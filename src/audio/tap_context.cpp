@@ -136,19 +136,21 @@ LaneSnapshot::Seg segmentOf(const AudioSegment& segment, const Clip& clip)
 } // namespace
 
 std::shared_ptr<TapContext> TapContext::make(std::vector<AudioSegment> segments, const QUuid& trackID,
-    const Project& project, bool pinned, AudioTapRegistry* registry)
+    const Project& project, bool pinned, std::shared_ptr<HVFX> effects, AudioTapRegistry* registry)
 {
-    std::shared_ptr<TapContext> ctx(new TapContext(std::move(segments), trackID, project, pinned));
+    std::shared_ptr<TapContext> ctx(
+        new TapContext(std::move(segments), trackID, project, pinned, std::move(effects)));
     if (!pinned)
         (registry ? *registry : AudioTapRegistry::shared()).add(ctx);
     return ctx;
 }
 
-TapContext::TapContext(
-    std::vector<AudioSegment> segments, const QUuid& trackID, const Project& project, bool pinned)
+TapContext::TapContext(std::vector<AudioSegment> segments, const QUuid& trackID, const Project& project,
+    bool pinned, std::shared_ptr<HVFX> effects)
     : trackID_(trackID)
     , segments_(std::move(segments))
     , pinned_(pinned ? std::optional<Project>(project) : std::nullopt)
+    , effects_(std::move(effects))
     , meterSlot_(MeterStore::shared().slot(trackID))
     , current_(emptySnapshot())
 {
@@ -163,7 +165,7 @@ std::shared_ptr<AudioProcessor> TapContext::processorFor(
 {
     auto& p = built[fx.id];
     if (!p) {
-        p = AudioProcessors::make(fx, sr_, channels_);
+        p = AudioProcessors::make(fx, sr_, channels_, effects_.get());
         // Processors are made ready for 8192 frames; a larger callback needs more room.
         if (scratchCap_ > AudioProcessor::minPreparedFrames)
             p->prepare(sr_, scratchCap_);

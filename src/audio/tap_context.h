@@ -29,6 +29,7 @@
 namespace tx {
 
 class AudioTapRegistry;
+class HVFX;
 
 // One buffer of the platform's buffer list: a channel of a non-interleaved format, or all channels
 // of an interleaved one (frames × channels samples).
@@ -41,9 +42,11 @@ class TapContext : public std::enable_shared_from_this<TapContext> {
 public:
     // Builds and adopts the first snapshot. A playback context (not pinned) registers itself with
     // the registry (the shared one when none is given) so that edits reach it; an export context
-    // keeps a copy of the project and mixes it for its whole life.
+    // keeps a copy of the project and mixes it for its whole life. Catalogue effects are made from
+    // `effects` (null: none, such an effect passes its sound through), which the context keeps.
     static std::shared_ptr<TapContext> make(std::vector<AudioSegment> segments, const QUuid& trackID,
-        const Project& project, bool pinned, AudioTapRegistry* registry = nullptr);
+        const Project& project, bool pinned, std::shared_ptr<HVFX> effects,
+        AudioTapRegistry* registry = nullptr);
     ~TapContext();
     TapContext(const TapContext&) = delete;
     TapContext& operator=(const TapContext&) = delete;
@@ -84,7 +87,8 @@ public:
     int meterSlot() const { return meterSlot_; }
 
 private:
-    TapContext(std::vector<AudioSegment> segments, const QUuid& trackID, const Project& project, bool pinned);
+    TapContext(std::vector<AudioSegment> segments, const QUuid& trackID, const Project& project, bool pinned,
+        std::shared_ptr<HVFX> effects);
     void adopt(); // gate held, or no render thread running
     std::shared_ptr<AudioProcessor> processorFor(
         const AudioFX& fx, QHash<QUuid, std::shared_ptr<AudioProcessor>>& built);
@@ -121,6 +125,7 @@ private:
     const QUuid trackID_;
     const std::vector<AudioSegment> segments_;
     const std::optional<Project> pinned_;
+    const std::shared_ptr<HVFX> effects_;
     int meterSlot_ = 0;
 
     // Format, written by prepare while no buffer is being processed.

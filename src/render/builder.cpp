@@ -153,7 +153,7 @@ bool placeTrack(const Track& track, const Project& project, BuildSources& source
         if (source->item->hasAudio && !source->audio.empty())
             audio.place(clip, i, placed, extra, source->audio.front());
     }
-    audio.finish(project, exporting, options.tapRegistry, out.audioMix);
+    audio.finish(project, exporting, options, out.audioMix);
     return true;
 }
 

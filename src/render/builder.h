@@ -31,6 +31,7 @@ class Asset;
 class AudioTapRegistry;
 class Composition;
 class CompositionTrack;
+class HVFX;
 class VideoCompositor;
 struct AffineTransform;
 struct AssetTrack;
@@ -68,6 +69,9 @@ public:
         const std::atomic<bool>* cancelled = nullptr; // checked between tracks
         // Where the taps of a preview build register; null: the shared registry.
         AudioTapRegistry* tapRegistry = nullptr;
+        // The catalogue effects the taps make their processors from and register their kernels
+        // with (the root's); null: none, a catalogue effect passes its sound through.
+        std::shared_ptr<HVFX> audioEffects;
     };
 
     // Caps for projects from outside: the render size per side and the frame rate.

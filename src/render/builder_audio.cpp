@@ -54,7 +54,8 @@ void BuilderAudio::place(const Clip& clip, std::size_t position, const std::vect
         lane.ramps.push_back(VolumeRamp {clip.end(), clip.end() + extra, 1, 0});
 }
 
-void BuilderAudio::finish(const Project& project, bool exporting, AudioTapRegistry* registry, AudioMix& mix)
+void BuilderAudio::finish(
+    const Project& project, bool exporting, const Builder::Options& options, AudioMix& mix)
 {
     for (Lane& lane : lanes_) {
         if (!lane.sound)
@@ -62,8 +63,8 @@ void BuilderAudio::finish(const Project& project, bool exporting, AudioTapRegist
         AudioMixInputParameters params(lane.track->trackID());
         VolumeRamp::apply(lane.ramps, params);
         // The tap owns its context; the mix that holds the tap decides how long both live.
-        params.audioTapProcessor = AudioTaps::make(
-            TapContext::make(std::move(lane.segments), trackID_, project, exporting, registry));
+        params.audioTapProcessor = AudioTaps::make(TapContext::make(std::move(lane.segments), trackID_,
+            project, exporting, options.audioEffects, options.tapRegistry));
         // One clip on the lane that keeps its pitch makes the whole lane keep it.
         if (lane.keep + lane.vari > 0)
             params.audioTimePitchAlgorithm

@@ -17,7 +17,6 @@
 
 namespace tx {
 
-class AudioTapRegistry;
 class Composition;
 class CompositionTrack;
 struct AssetTrack;
@@ -36,9 +35,10 @@ public:
     void place(const Clip& clip, std::size_t position, const std::vector<Builder::Piece>& pieces,
         double extra, const AssetTrack& source);
     // Appends the mix parameters of each lane that received sound, lane 0 first. Preview taps
-    // register with `registry` (the shared one when null); export taps (`exporting`) keep
-    // `project` for their whole life.
-    void finish(const Project& project, bool exporting, AudioTapRegistry* registry, AudioMix& mix);
+    // register with the options' tap registry (the shared one when null); export taps
+    // (`exporting`) keep `project` for their whole life. Every tap makes its catalogue effects
+    // from the options' audio effects.
+    void finish(const Project& project, bool exporting, const Builder::Options& options, AudioMix& mix);
 
 private:
     struct Lane {

@@ -20,17 +20,18 @@ ExportQueue::ExportQueue(Options options)
 {
     if (!options_.runner) {
         worker_ = std::make_unique<SerialQueue>("tx.export");
-        options_.runner = [this, settings = options_.settings](
-                              const ExportJob& job, Exporter::Progress progress, Done done) {
-            worker_->async([job, settings, progress = std::move(progress), done = std::move(done)] {
-                if (!job.url.isLocalFile()) {
-                    done(MediaError::make(MediaError::invalidArgument,
-                        QStringLiteral("Exports are written to local folders only.")));
-                    return;
-                }
-                done(Exporter::exportProject(
-                    job.project, job.url.toLocalFile(), job.format, progress, settings));
-            });
+        // The settings as they are when the job starts (main thread), the audio effects included.
+        options_.runner = [this](const ExportJob& job, Exporter::Progress progress, Done done) {
+            worker_->async(
+                [job, settings = options_.settings, progress = std::move(progress), done = std::move(done)] {
+                    if (!job.url.isLocalFile()) {
+                        done(MediaError::make(MediaError::invalidArgument,
+                            QStringLiteral("Exports are written to local folders only.")));
+                        return;
+                    }
+                    done(Exporter::exportProject(
+                        job.project, job.url.toLocalFile(), job.format, progress, settings));
+                });
         };
     }
 }

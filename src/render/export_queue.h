@@ -90,6 +90,12 @@ public:
     {
         options_.setStatus = std::move(sink);
     }
+    // The catalogue effects the default runner's exports mix with, from the next job on; the
+    // composition root gives the program's.
+    void setAudioEffects(std::shared_ptr<HVFX> effects)
+    {
+        options_.settings.build.audioEffects = std::move(effects);
+    }
 
     std::optional<ExportJob> active() const { return activeExport(jobs_); }
     int pending() const { return pendingExports(jobs_); }

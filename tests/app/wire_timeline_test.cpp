@@ -1,3 +1,4 @@
+#include "audio/audio_edit_hooks.h"
 #include "audio/hvfx.h"
 #include "editor/dialog_fakes.h"
 #include "support/editor_fixture.h"
@@ -14,8 +15,9 @@ namespace tx::test {
 
 namespace {
 
-// The program's timeline services on a model of fakes: a movie clip with sound whose file is
-// offline, the Qt dialogs replaced by queued answers.
+// The program's timeline services on a model of fakes, with the program's catalogue effects in its
+// audio hooks as the root hands them: a movie clip with sound whose file is offline, the Qt dialogs
+// replaced by queued answers.
 class TimelineWiringTest : public EditorFixture {
 protected:
     void SetUp() override
@@ -24,6 +26,8 @@ protected:
         timeline = installTimeline(wired, media);
         hooks = wired.hooks;
         hooks.dialogs = &dialogs;
+        hooks.audio = std::make_shared<AudioEditHooks>();
+        hooks.audio->effects = makeAudioEffects();
         makeReady();
         movie.name = "movie";
         movie.url = QUrl::fromLocalFile(dir->filePath("gone/movie.mov"));
@@ -86,7 +90,7 @@ TEST_F(TimelineWiringTest, RelinkAsksForTheFileWhereItWasAndRepairsTheItem)
 
 TEST_F(TimelineWiringTest, CatalogueAudioEffectsAreListedByCategoryAndAddedToTheClip)
 {
-    const auto categories = HVFX::byCategory();
+    const auto categories = audioEffects(*model).catalog().byCategory();
     ASSERT_FALSE(categories.isEmpty());
     const QList<MenuItem> items = menu();
     const MenuItem* add = findItem(items, "Add Audio Effect", false);

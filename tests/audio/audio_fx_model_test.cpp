@@ -41,14 +41,15 @@ TEST(AudioFXModel, PresetKeysOutsideTheKindAreDropped)
 
 TEST(AudioFXModel, ValuesFallBackToDefaultsThenZero)
 {
+    const AudioCatalog& catalog = *test::testCatalog();
     AudioFX fx = makeAudioFX(AudioFXKind::eq);
     fx.params.clear();
-    EXPECT_EQ(v(fx, "f3"), 1000);
-    EXPECT_EQ(v(fx, "q2"), 1);
-    EXPECT_EQ(v(fx, "q0"), 0); // band 0 is a shelf
-    EXPECT_EQ(v(fx, "nothing"), 0);
+    EXPECT_EQ(v(fx, "f3", catalog), 1000);
+    EXPECT_EQ(v(fx, "q2", catalog), 1);
+    EXPECT_EQ(v(fx, "q0", catalog), 0); // band 0 is a shelf
+    EXPECT_EQ(v(fx, "nothing", catalog), 0);
     fx.params["g2"] = 4.5;
-    EXPECT_EQ(v(fx, "g2"), 4.5);
+    EXPECT_EQ(v(fx, "g2", catalog), 4.5);
 }
 
 TEST(AudioFXModel, KindTablesAndPresets)
@@ -98,27 +99,27 @@ TEST(AudioFXModel, JsonRoundTripAndUnknownKind)
 
 TEST(AudioFXModel, MissingCatalogueEffectShowsItselfAndKeepsItsValues)
 {
-    test::installTestCatalog();
+    const AudioCatalog& catalog = *test::testCatalog();
     AudioFX fx = makeAudioFX(AudioFXKind::harmonvale);
     EXPECT_TRUE(fx.params.isEmpty());
-    EXPECT_EQ(displayName(fx), "Missing effect (?)");
-    EXPECT_EQ(displayIcon(fx), "dial.medium");
-    EXPECT_EQ(displayBlurb(fx),
+    EXPECT_EQ(displayName(fx, catalog), "Missing effect (?)");
+    EXPECT_EQ(displayIcon(fx, catalog), "dial.medium");
+    EXPECT_EQ(displayBlurb(fx, catalog),
         "This effect isn't in this version of Tavrix. It passes the sound through untouched.");
     fx.harmonvale = "ZZZZ";
     fx.params["x"] = 2;
-    EXPECT_EQ(displayName(fx), "Missing effect (ZZZZ)");
-    EXPECT_EQ(v(fx, "x"), 2);
-    EXPECT_EQ(v(fx, "y"), 0);
-    EXPECT_TRUE(effectDefs(fx).empty());
-    EXPECT_TRUE(presetList(fx).isEmpty());
-    EXPECT_TRUE(defaults(fx).isEmpty());
+    EXPECT_EQ(displayName(fx, catalog), "Missing effect (ZZZZ)");
+    EXPECT_EQ(v(fx, "x", catalog), 2);
+    EXPECT_EQ(v(fx, "y", catalog), 0);
+    EXPECT_TRUE(effectDefs(fx, catalog).empty());
+    EXPECT_TRUE(presetList(fx, catalog).isEmpty());
+    EXPECT_TRUE(defaults(fx, catalog).isEmpty());
 }
 
 TEST(AudioFXModel, CatalogueEffectReadsItsSpec)
 {
-    test::installTestCatalog();
-    const FXSpec* effectDef = HVFX::effectDef(QStringLiteral("TREC"));
+    const AudioCatalog& catalog = *test::testCatalog();
+    const FXSpec* effectDef = catalog.effectDef(QStringLiteral("TREC"));
     ASSERT_TRUE(effectDef);
     EXPECT_EQ(effectDef->name, "Recorder"); // the first entry wins over a later duplicate code
 
@@ -133,12 +134,12 @@ TEST(AudioFXModel, CatalogueEffectReadsItsSpec)
     EXPECT_EQ(fx.params.size(), 3);
     EXPECT_EQ(fx.params.value("gain"), -6);
     fx.params.remove("mix");
-    EXPECT_EQ(v(fx, "mix"), 50);
-    EXPECT_EQ(displayName(fx), "Recorder");
-    EXPECT_EQ(displayIcon(fx), "waveform.path.badge.minus");
-    EXPECT_EQ(displayBlurb(fx), "Notes what it gets. From Harmonvale Pro 3.5 (Dynamics).");
+    EXPECT_EQ(v(fx, "mix", catalog), 50);
+    EXPECT_EQ(displayName(fx, catalog), "Recorder");
+    EXPECT_EQ(displayIcon(fx, catalog), "waveform.path.badge.minus");
+    EXPECT_EQ(displayBlurb(fx, catalog), "Notes what it gets. From Harmonvale Pro 3.5 (Dynamics).");
 
-    const auto s = effectDefs(fx);
+    const auto s = effectDefs(fx, catalog);
     ASSERT_EQ(s.size(), 3u);
     EXPECT_EQ(s[0].unit, "dB");
     EXPECT_FALSE(s[0].log); // a log control needs a positive minimum
@@ -146,23 +147,23 @@ TEST(AudioFXModel, CatalogueEffectReadsItsSpec)
     EXPECT_EQ(s[2].choices, (std::vector<std::string> {"A", "B", "C"}));
     EXPECT_EQ(s[2].max, 2);
 
-    const auto list = presetList(fx);
+    const auto list = presetList(fx, catalog);
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].second.value("gain"), 6);
     EXPECT_EQ(list[0].second.value("mode"), 1); // short preset: the rest at defaults
-    EXPECT_EQ(defaults(fx).value("mix"), 50);
+    EXPECT_EQ(defaults(fx, catalog).value("mix"), 50);
 
-    AudioFX vocal = makeHarmonvaleFX(*HVFX::effectDef(QStringLiteral("TVOC")));
-    EXPECT_EQ(displayIcon(vocal), "music.mic");
-    AudioFX odd = makeHarmonvaleFX(*HVFX::effectDef(QStringLiteral("TODD")));
-    EXPECT_EQ(displayIcon(odd), "dial.medium");
+    AudioFX vocal = makeHarmonvaleFX(*catalog.effectDef(QStringLiteral("TVOC")));
+    EXPECT_EQ(displayIcon(vocal, catalog), "music.mic");
+    AudioFX odd = makeHarmonvaleFX(*catalog.effectDef(QStringLiteral("TODD")));
+    EXPECT_EQ(displayIcon(odd, catalog), "dial.medium");
 }
 
-// A catalogue is a value: built apart from the face, it answers by itself, and the face keeps
-// answering from the catalogue it was given.
+// A catalogue is a value: built apart from the catalogue effects, it answers by itself, and the
+// effects keep answering from the catalogue they were made on.
 TEST(FXCatalogue, AValueAnswersByItself)
 {
-    test::installTestCatalog();
+    const HVFX effects(test::testCatalog());
     FXSpec first;
     first.code = QStringLiteral("AAAA");
     first.name = QStringLiteral("First");
@@ -177,7 +178,7 @@ TEST(FXCatalogue, AValueAnswersByItself)
     ASSERT_TRUE(catalog.effectDef(QStringLiteral("AAAA")));
     EXPECT_EQ(catalog.effectDef(QStringLiteral("AAAA"))->name, "First");
     EXPECT_TRUE(catalog.effectDef(QStringLiteral("BBBB")));
-    EXPECT_EQ(catalog.effectDef(QStringLiteral("TREC")), nullptr) << "the face's entries are not its own";
+    EXPECT_EQ(catalog.effectDef(QStringLiteral("TREC")), nullptr) << "the effects' entries are not its own";
     EXPECT_EQ(catalog.effectDef(std::nullopt), nullptr);
     const auto groups = catalog.byCategory();
     ASSERT_EQ(groups.size(), 1);
@@ -186,16 +187,17 @@ TEST(FXCatalogue, AValueAnswersByItself)
     EXPECT_TRUE(AudioCatalog().byCategory().isEmpty());
     EXPECT_EQ(AudioCatalog().effectDef(QStringLiteral("AAAA")), nullptr);
 
-    EXPECT_EQ(HVFX::effectDef(QStringLiteral("AAAA")), nullptr);
-    EXPECT_TRUE(HVFX::effectDef(QStringLiteral("TREC")));
+    EXPECT_EQ(effects.catalog().effectDef(QStringLiteral("AAAA")), nullptr);
+    EXPECT_TRUE(effects.catalog().effectDef(QStringLiteral("TREC")));
+    EXPECT_TRUE(HVFX().catalog().all().isEmpty()) << "made on no catalogue: an empty one";
 }
 
 TEST(FXCatalogue, LookupsAndFactories)
 {
-    test::installTestCatalog();
-    EXPECT_EQ(HVFX::effectDef(std::nullopt), nullptr);
-    EXPECT_EQ(HVFX::effectDef(QStringLiteral("NOPE")), nullptr);
-    const auto groups = HVFX::byCategory();
+    const AudioCatalog& catalog = *test::testCatalog();
+    EXPECT_EQ(catalog.effectDef(std::nullopt), nullptr);
+    EXPECT_EQ(catalog.effectDef(QStringLiteral("NOPE")), nullptr);
+    const auto groups = catalog.byCategory();
     ASSERT_EQ(groups.size(), 2); // no empty category, the unlisted one left out
     EXPECT_EQ(groups[0].first, "Dynamics");
     EXPECT_EQ(groups[0].second.size(), 2);

@@ -105,8 +105,7 @@ TEST_F(AudioFXOperations, AddingToNobodyStillReports)
 
 TEST_F(AudioFXOperations, CatalogueEffectsNameTheirPreset)
 {
-    test::installTestCatalog();
-    const FXSpec& effectDef = *HVFX::effectDef(QStringLiteral("TREC"));
+    const FXSpec& effectDef = test::testSpec("TREC");
     addHarmonvaleFX(*model, effectDef, fxPreset("Full", {{"gain", -3}, {"mix", 20}, {"mode", 2}}), clipID);
     EXPECT_EQ(model->status(), "Added Recorder (Full) to Voice.");
     addHarmonvaleFX(*model, effectDef, std::nullopt, clipID);

@@ -68,7 +68,7 @@ Exported exportTone(bool withNaN)
     AudioMix mix;
     AudioMixInputParameters parameters(lane->trackID());
     parameters.audioTapProcessor
-        = AudioTaps::make(TapContext::make({{clip.id, track.id, 0, 1}}, track.id, project, true));
+        = AudioTaps::make(TapContext::make({{clip.id, track.id, 0, 1}}, track.id, project, true, nullptr));
     mix.inputParameters.push_back(parameters);
 
     auto session = ExportSession::make(composition, ExportSession::Preset::appleM4A);

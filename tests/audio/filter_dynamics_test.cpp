@@ -266,9 +266,9 @@ TEST(DeEsserProcessor, TurnsDownLoudHighsOnly)
 
 TEST(AudioProcessors, FactoryMakesEveryKind)
 {
-    test::installTestCatalog(); // before the first catalogue lookup freezes it
+    const std::shared_ptr<HVFX> effects = test::testEffects();
     for (AudioFXKind kind : allAudioFXKinds()) {
-        auto p = AudioProcessors::make(makeAudioFX(kind), sr, 2);
+        auto p = AudioProcessors::make(makeAudioFX(kind), sr, 2, effects.get());
         ASSERT_TRUE(p) << rawValue(kind).toStdString();
         EXPECT_EQ(dynamic_cast<PassThroughProcessor*>(p.get()), nullptr);
     }
@@ -276,7 +276,13 @@ TEST(AudioProcessors, FactoryMakesEveryKind)
         dynamic_cast<PassThroughProcessor*>(AudioProcessors::make(AudioFXKind::harmonvale, sr, 2).get()));
     AudioFX missing = makeAudioFX(AudioFXKind::harmonvale);
     missing.harmonvale = "ZZZZ";
-    EXPECT_TRUE(dynamic_cast<PassThroughProcessor*>(AudioProcessors::make(missing, sr, 2).get()));
+    EXPECT_TRUE(
+        dynamic_cast<PassThroughProcessor*>(AudioProcessors::make(missing, sr, 2, effects.get()).get()));
+    // A code the catalogue holds, with no catalogue effects to make it from.
+    const AudioFX known = makeHarmonvaleFX(test::testSpec("TREC"));
+    EXPECT_FALSE(
+        dynamic_cast<PassThroughProcessor*>(AudioProcessors::make(known, sr, 2, effects.get()).get()));
+    EXPECT_TRUE(dynamic_cast<PassThroughProcessor*>(AudioProcessors::make(known, sr, 2, nullptr).get()));
 }
 
 } // namespace

@@ -15,8 +15,7 @@ using test::RecordingKernel;
 
 const FXSpec& recorder()
 {
-    test::installTestCatalog();
-    return *HVFX::effectDef(QStringLiteral("TREC"));
+    return test::testSpec("TREC");
 }
 
 TEST(HVProcessor, CreationPreparesWithDefaultsAndTheBlockSize)
@@ -101,15 +100,18 @@ TEST(HVProcessor, ANonNumberReachesTheKernelAsTheDefaultAndInfinitiesAsTheBounds
 
 TEST(HVProcessor, FactoryRegistersTheKernelWhileItLives)
 {
+    const std::shared_ptr<HVFX> effects = test::testEffects();
+    const std::shared_ptr<HVFX> others = test::testEffects();
     AudioFX fx = makeHarmonvaleFX(recorder(), {{"gain", 3}});
-    auto made = AudioProcessors::make(fx, 48000, 2);
+    auto made = AudioProcessors::make(fx, 48000, 2, effects.get());
     auto* hv = dynamic_cast<HVProcessor*>(made.get());
     ASSERT_TRUE(hv);
     EXPECT_EQ(hv->kernel()->p(0), 3);
-    EXPECT_EQ(HVFX::kernel(fx.id), hv->kernel());
+    EXPECT_EQ(effects->kernel(fx.id), hv->kernel());
+    EXPECT_EQ(others->kernel(fx.id), nullptr) << "registered with the effects it was made from only";
     made.reset();
-    EXPECT_EQ(HVFX::kernel(fx.id), nullptr);
-    EXPECT_EQ(HVFX::kernel(QUuid::createUuid()), nullptr);
+    EXPECT_EQ(effects->kernel(fx.id), nullptr);
+    EXPECT_EQ(effects->kernel(QUuid::createUuid()), nullptr);
 }
 
 } // namespace

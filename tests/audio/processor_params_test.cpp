@@ -36,7 +36,7 @@ TEST(ProcessorParameters, EveryKindKeepsA440HzToneFiniteAndAudibleWhateverOneVal
                 SCOPED_TRACE(rawValue(kind).toStdString() + " " + param.key + " = " + h.name);
                 AudioFX fx = makeAudioFX(kind);
                 fx.params[QString::fromStdString(param.key)] = h.value;
-                auto processor = AudioProcessors::make(fx, sr, 2);
+                auto processor = AudioProcessors::make(fx, sr, 2, nullptr);
                 AudioBuffers x(2, int(sr / 2));
                 x.sine(440, 0.5, sr);
                 for (int o = 0; o < x.frames(); o += 512) {
@@ -62,7 +62,7 @@ TEST(ProcessorParameters, EveryKindKeepsA440HzToneFiniteAndAudibleWhateverOneVal
 
 TEST(ProcessorParameters, ClampedValueHoldsToTheRangeAndReplacesNonNumbersWithTheDefault)
 {
-    test::installTestCatalog();
+    const AudioCatalog& catalog = *test::testCatalog();
     struct Case {
         AudioFX fx;
         const char* key;
@@ -70,7 +70,7 @@ TEST(ProcessorParameters, ClampedValueHoldsToTheRangeAndReplacesNonNumbersWithTh
         double expected;
     };
     const AudioFX comp = makeAudioFX(AudioFXKind::compressor); // ratio 1 … 20, default 3
-    const AudioFX rec = makeHarmonvaleFX(*HVFX::effectDef(QStringLiteral("TREC"))); // gain −24 … 24, 0
+    const AudioFX rec = makeHarmonvaleFX(test::testSpec("TREC")); // gain −24 … 24, 0
     AudioFX missing = makeAudioFX(AudioFXKind::harmonvale);
     missing.harmonvale = QStringLiteral("ZZZZ");
     const Case cases[] {
@@ -92,12 +92,15 @@ TEST(ProcessorParameters, ClampedValueHoldsToTheRangeAndReplacesNonNumbersWithTh
     for (const Case& c : cases) {
         AudioFX fx = c.fx;
         fx.params[c.key] = c.stored;
-        EXPECT_EQ(clampedValue(fx, c.key), c.expected)
+        EXPECT_EQ(clampedValue(fx, c.key, catalog), c.expected)
             << rawValue(fx.kind).toStdString() << " " << c.key << " = " << c.stored;
+        if (fx.kind != AudioFXKind::harmonvale) { // a built-in kind reads the same without a catalogue
+            EXPECT_EQ(clampedValue(fx, c.key), c.expected) << c.key << " = " << c.stored;
+        }
     }
     AudioFX unset = comp;
     unset.params.remove("ratio");
-    EXPECT_EQ(clampedValue(unset, "ratio"), 3);
+    EXPECT_EQ(clampedValue(unset, "ratio", catalog), 3);
 }
 
 } // namespace

@@ -27,7 +27,6 @@ struct Case {
 // Every kind with parameters that make it do real work.
 std::vector<Case> cases()
 {
-    test::installTestCatalog();
     return {
         {"eq", makeAudioFX(AudioFXKind::eq, {{"hp", 80}, {"lp", 12}, {"g0", 3}, {"g3", -4}, {"g7", 2}})},
         {"compressor", makeAudioFX(AudioFXKind::compressor)},
@@ -40,7 +39,7 @@ std::vector<Case> cases()
         {"delay", makeAudioFX(AudioFXKind::delay)},
         {"chorus", makeAudioFX(AudioFXKind::chorus)},
         {"pitch", makeAudioFX(AudioFXKind::pitch, {{"semitones", 5}})},
-        {"catalogue", makeHarmonvaleFX(*HVFX::effectDef(QStringLiteral("TREC")))},
+        {"catalogue", makeHarmonvaleFX(test::testSpec("TREC"))},
     };
 }
 
@@ -52,7 +51,8 @@ TEST_P(RealtimeAllocation, TenSecondsInSmallBuffersAllocateNothing)
         GTEST_SKIP() << "no allocation hook in sanitizer builds";
     const AudioFX& fx = GetParam().fx;
     constexpr double sr = 48000;
-    auto processor = AudioProcessors::make(fx, sr, 2);
+    const std::shared_ptr<HVFX> effects = test::testEffects();
+    auto processor = AudioProcessors::make(fx, sr, 2, effects.get());
     test::AudioBuffers x(2, 512);
     long total = 0;
     for (int block = 0; block < int(10 * sr / 512); ++block) {
@@ -118,7 +118,7 @@ TEST(RealtimeAllocationTap, TenSecondsOfALaneMixAllocateAndFreeNothing)
     project.tracks = {track};
     LiveProject::shared().set(project);
     AudioTapRegistry registry;
-    auto context = TapContext::make(segments, track.id, project, false, &registry);
+    auto context = TapContext::make(segments, track.id, project, false, nullptr, &registry);
     auto tap = AudioTaps::make(context);
     tap->prepare(512, AudioFormat {});
 

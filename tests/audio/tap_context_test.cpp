@@ -48,7 +48,7 @@ struct Mix {
         std::vector<AudioSegment> segs, bool interleaved = false, int channels = 2)
     {
         LiveProject::shared().set(project);
-        auto ctx = TapContext::make(std::move(segs), track().id, project, false, &registry);
+        auto ctx = TapContext::make(std::move(segs), track().id, project, false, nullptr, &registry);
         ctx->prepare({sr, channels, interleaved, true}, frames);
         return ctx;
     }
@@ -202,7 +202,7 @@ TEST(TapContextHandOver, OnlyTheLatestPendingSnapshotIsAdoptedAndOldOnesLeaveKee
 TEST(TapContextHandOver, BuildsWhileNotRunningAreAdoptedAtOnce)
 {
     Mix mix;
-    auto ctx = TapContext::make(mix.segments(), mix.track().id, mix.project, false, &mix.registry);
+    auto ctx = TapContext::make(mix.segments(), mix.track().id, mix.project, false, nullptr, &mix.registry);
     for (int i = 0; i < 50; ++i)
         ctx->rebuild(mix.project);
     EXPECT_EQ(ctx->keptSnapshots(), 1u);
@@ -244,7 +244,8 @@ TEST(TapContextPrepare, SizesBuffersAndChannelsFromTheFormat)
         Mix mix;
         mix.track().volume = 0.5;
         LiveProject::shared().set(mix.project);
-        auto ctx = TapContext::make(mix.segments(), mix.track().id, mix.project, false, &mix.registry);
+        auto ctx
+            = TapContext::make(mix.segments(), mix.track().id, mix.project, false, nullptr, &mix.registry);
         ctx->prepare({sr, c.channels, c.interleaved, true}, c.maxFrames);
         Stereo x(1, 1, c.bigBuffer);
         x.run(*ctx, 10);
@@ -443,7 +444,8 @@ TEST(TapContextFormat, UnusableInputPassesThroughUncounted)
         Mix mix;
         mix.track().volume = 0.5;
         LiveProject::shared().set(mix.project);
-        auto ctx = TapContext::make(mix.segments(), mix.track().id, mix.project, false, &mix.registry);
+        auto ctx
+            = TapContext::make(mix.segments(), mix.track().id, mix.project, false, nullptr, &mix.registry);
         ctx->prepare({sr, 2, false, c.isFloat}, frames);
         AudioHealth::shared().takeReading();
         Stereo x;
@@ -517,9 +519,9 @@ TEST(AudioTapRegistryTest, PublishReachesOnlyLiveContexts)
     registry.publish(mix.project); // empty: nothing happens
     EXPECT_FALSE(registry.anyPoisoned());
 
-    auto kept = TapContext::make(mix.segments(), mix.track().id, mix.project, false, &registry);
-    auto gone = TapContext::make(mix.segments(), mix.track().id, mix.project, false, &registry);
-    auto pinned = TapContext::make(mix.segments(), mix.track().id, mix.project, true, &registry);
+    auto kept = TapContext::make(mix.segments(), mix.track().id, mix.project, false, nullptr, &registry);
+    auto gone = TapContext::make(mix.segments(), mix.track().id, mix.project, false, nullptr, &registry);
+    auto pinned = TapContext::make(mix.segments(), mix.track().id, mix.project, true, nullptr, &registry);
     std::weak_ptr<TapContext> goneWatch = gone;
     gone.reset();
     EXPECT_TRUE(goneWatch.expired());
@@ -552,7 +554,7 @@ TEST(AudioTapTest, AFailedReadIsSilenceAndCountsAsStarved)
     Mix mix;
     LiveProject::shared().set(mix.project);
     auto tap = AudioTaps::make(
-        TapContext::make(mix.segments(), mix.track().id, mix.project, false, &mix.registry));
+        TapContext::make(mix.segments(), mix.track().id, mix.project, false, nullptr, &mix.registry));
     ASSERT_TRUE(tap);
     EXPECT_FALSE(AudioTaps::make(nullptr));
     tap->prepare(frames, AudioFormat {});
@@ -590,7 +592,8 @@ TEST(AudioTapTest, AnExportTapWhoseLaneWasSilencedReportsAFailureNamingTheTrack)
         Mix mix;
         mix.track().name = trackName;
         mix.clip().audioFX = QList<AudioFX> {makeAudioFX(AudioFXKind::eq, {{"g3", 6}})};
-        auto tap = AudioTaps::make(TapContext::make(mix.segments(), mix.track().id, mix.project, true));
+        auto tap
+            = AudioTaps::make(TapContext::make(mix.segments(), mix.track().id, mix.project, true, nullptr));
         tap->prepare(frames, AudioFormat {});
         EXPECT_FALSE(tap->failure());
         OneBadSample source;
@@ -621,7 +624,7 @@ TEST(AudioTapTest, APlaybackTapIsHealedRatherThanFailed)
 {
     Mix mix;
     auto tap = AudioTaps::make(
-        TapContext::make(mix.segments(), mix.track().id, mix.project, false, &mix.registry));
+        TapContext::make(mix.segments(), mix.track().id, mix.project, false, nullptr, &mix.registry));
     tap->prepare(frames, AudioFormat {});
     OneBadSample source;
     source.start = 1.5;

@@ -51,8 +51,7 @@ public:
 
 AudioFX delayFX(int frames)
 {
-    test::installTestCatalog();
-    AudioFX fx = makeHarmonvaleFX(*HVFX::effectDef(QStringLiteral("TDLY")));
+    AudioFX fx = makeHarmonvaleFX(test::testSpec("TDLY"));
     fx.params[QStringLiteral("frames")] = frames;
     return fx;
 }
@@ -77,14 +76,16 @@ struct Lane {
     }
 
     AudioTapRegistry registry;
+    std::shared_ptr<HVFX> effects = test::testEffects();
 
     // A playback tap mixes the live project.
     std::shared_ptr<AudioTap> tap(bool exporting)
     {
         if (!exporting)
             LiveProject::shared().set(project);
-        auto t = std::make_shared<AudioTap>(TapContext::make(
-            {{a.id, track.id, 0, 0.5}, {b.id, track.id, 0.5, 1}}, track.id, project, exporting, &registry));
+        auto t = std::make_shared<AudioTap>(
+            TapContext::make({{a.id, track.id, 0, 0.5}, {b.id, track.id, 0.5, 1}}, track.id, project,
+                exporting, effects, &registry));
         t->prepare(chunk, AudioFormat {});
         return t;
     }

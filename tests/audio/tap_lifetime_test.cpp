@@ -41,7 +41,7 @@ TEST(TapLifetime, BuildThreadPublishesWhileTheRenderThreadMixes)
     LifetimeLane lane;
     AudioTapRegistry registry;
     LiveProject::shared().set(lane.project);
-    auto ctx = TapContext::make(lane.segments, lane.trackID(), lane.project, false, &registry);
+    auto ctx = TapContext::make(lane.segments, lane.trackID(), lane.project, false, nullptr, &registry);
     ctx->prepare({48000, 2, false, true}, blockFrames);
 
     constexpr int publishes = 10000;
@@ -102,7 +102,8 @@ TEST(TapLifetime, ContextsDieWhileTheRegistryPublishes)
     for (int round = 0; round < 200; ++round) {
         std::vector<std::shared_ptr<TapContext>> item;
         for (int lanes = 0; lanes < 4; ++lanes)
-            item.push_back(TapContext::make(lane.segments, lane.trackID(), lane.project, false, &registry));
+            item.push_back(
+                TapContext::make(lane.segments, lane.trackID(), lane.project, false, nullptr, &registry));
         // The player item goes: its contexts die here or in the publisher, whichever lets go last.
     }
     done.store(true, std::memory_order_release);

@@ -1,4 +1,4 @@
-// A small catalogue of test kernels, installed once per test program before the first lookup.
+// A small catalogue of test kernels, and catalogue effects on it that a test hands to what it tests.
 #pragma once
 
 #include "audio/fx_effect_def.h"
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
+#include <memory>
 #include <vector>
 
 namespace tx::test {
@@ -83,10 +83,10 @@ inline std::vector<ParamDescriptor> recordingParams()
         FXParams::choice("mode", "Mode", {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 1)};
 }
 
-inline void installTestCatalog()
+// The test catalogue, made once (a value: nothing changes it).
+inline std::shared_ptr<const AudioCatalog> testCatalog()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static const std::shared_ptr<const AudioCatalog> catalog = [] {
         FXSpec rec;
         rec.code = QStringLiteral("TREC");
         rec.name = QStringLiteral("Recorder");
@@ -117,10 +117,26 @@ inline void installTestCatalog()
         delay.params = {FXParams::num("frames", "Frames", 0, 5000, 0)};
         delay.make = [](int count) { return std::make_unique<DelayKernel>(count); };
 
-        HVFX::use(std::make_shared<const AudioCatalog>(QList<FXSpec> {rec, vocal, dup, odd, delay},
+        return std::make_shared<const AudioCatalog>(QList<FXSpec> {rec, vocal, dup, odd, delay},
             QStringList {QStringLiteral("Vocal"), QStringLiteral("Dynamics"), QStringLiteral("EQ"),
-                HVFX::cantrelleCategory}));
-    });
+                HVFX::cantrelleCategory});
+    }();
+    return catalog;
+}
+
+// Catalogue effects of their own on the test catalogue, as the root hands the program's to the
+// builds and the audio hooks: a test reads them and their live kernels without touching another's.
+inline std::shared_ptr<HVFX> testEffects()
+{
+    return std::make_shared<HVFX>(testCatalog());
+}
+
+// The test catalogue's entry with that code; it is there.
+inline const FXSpec& testSpec(const char* code)
+{
+    const FXSpec* found = testCatalog()->effectDef(QString::fromLatin1(code));
+    Q_ASSERT(found);
+    return *found;
 }
 
 } // namespace tx::test

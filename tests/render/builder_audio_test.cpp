@@ -1,9 +1,12 @@
 // The sound side of a composition build: volume ramps (sanitizing, values, writing them into a
 // lane's parameters), the lanes' segments, taps and pitch rule, and a crossfade exported to M4A
 // and analysed with an FFT.
+#include "audio/audio_fx_values.h"
 #include "audio/audio_io.h"
 #include "audio/audio_tap.h"
 #include "audio/audio_tap_registry.h"
+#include "audio/fx_kernel.h"
+#include "audio/hvfx.h"
 #include "audio/tap_context.h"
 #include "model/project.h"
 #include "platform/dsp/real_fft.h"
@@ -152,12 +155,13 @@ protected:
         return p;
     }
 
-    BuiltComposition build(const Project& p, bool exporting = false)
+    BuiltComposition build(const Project& p, bool exporting = false, std::shared_ptr<HVFX> effects = nullptr)
     {
         QString error;
         Builder::Options options;
         options.cachesFolder = caches->path();
         options.tapRegistry = &registry;
+        options.audioEffects = std::move(effects);
         auto built = Builder::build(p, exporting, options, &error);
         EXPECT_TRUE(built.has_value()) << error.toStdString();
         return built ? *built : BuiltComposition {};
@@ -232,6 +236,30 @@ TEST_F(BuilderAudioTest, ExportTapsArePinnedAndNotRegistered)
     registry.publish(p);
     EXPECT_EQ(ctx->generation(), generation);
     EXPECT_FLOAT_EQ(ctx->latest()->trackVolume, 1.0f);
+}
+
+TEST_F(BuilderAudioTest, TapsMakeCatalogueEffectsFromTheBuildsAudioEffects)
+{
+    FXSpec spec;
+    spec.code = QStringLiteral("TBLD");
+    spec.name = QStringLiteral("Built");
+    spec.category = QStringLiteral("Test");
+    spec.make = [](int count) { return std::make_unique<FXKernel>(count); };
+    const auto effects = std::make_shared<HVFX>(
+        std::make_shared<const AudioCatalog>(QList<FXSpec> {spec}, QStringList {spec.category}));
+    Clip c = clip(a440, 0, 1);
+    const AudioFX fx = makeHarmonvaleFX(spec);
+    c.audioFX = QList<AudioFX> {fx};
+    const Project p = project({c});
+    for (const bool exporting : {false, true}) {
+        const BuiltComposition without = build(p, exporting);
+        EXPECT_EQ(effects->kernel(fx.id), nullptr) << exporting;
+        const BuiltComposition b = build(p, exporting, effects);
+        ASSERT_EQ(b.audioMix.inputParameters.size(), 1u);
+        ASSERT_TRUE(context(b.audioMix.inputParameters[0]));
+        // The tap made the effect's processor from them: its kernel is registered there.
+        EXPECT_NE(effects->kernel(fx.id), nullptr) << exporting;
+    }
 }
 
 TEST_F(BuilderAudioTest, AVideoClipsSoundGoesToTheSameLaneNumberWithItsTracksTap)

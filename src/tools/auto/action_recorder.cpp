@@ -1,5 +1,6 @@
 #include "tools/auto/action_recorder.h"
 
+#include "audio/audio_edit_hooks.h"
 #include "audio/audio_fx_values.h"
 #include "audio/hvfx.h"
 #include "audio/loudness_normalizer.h"
@@ -106,8 +107,9 @@ void doStep(EditorModel& model, const RecAction& step, const ActionRecorder::Ser
                     normalizeAll(model, *target);
             } else if constexpr (std::is_same_v<C, RecAction::AudioFXOnAll>) {
                 const QString prefix = QStringLiteral("harmonvale:");
-                const FXSpec* effectDef
-                    = c.kind.startsWith(prefix) ? HVFX::effectDef(c.kind.mid(prefix.size())) : nullptr;
+                const FXSpec* effectDef = c.kind.startsWith(prefix)
+                    ? audioEffects(model).catalog().effectDef(c.kind.mid(prefix.size()))
+                    : nullptr;
                 if (effectDef) {
                     // Keys the effect lacks are dropped; the values are held to its table there.
                     ParamValues params;
@@ -205,9 +207,13 @@ void ActionRecorder::stop()
             model->setStatus(QStringLiteral("Nothing was recorded."));
         return;
     }
+    // The steps' catalogue effects are named from the model's catalogue (none without a model).
+    static const AudioCatalog noCatalog;
+    const EditorModel* named = model();
+    const AudioCatalog& audio = named ? audioEffects(*named).catalog() : noCatalog;
     QStringList lines;
     for (const RecAction& s : steps_)
-        lines << QStringLiteral("\u2022 ") + s.label();
+        lines << QStringLiteral("\u2022 ") + s.label(audio);
     const std::optional<QString> typed = services_.askName ? services_.askName(lines) : std::nullopt;
     if (typed) {
         QString name = trimmedName(*typed);

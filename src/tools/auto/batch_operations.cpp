@@ -1,7 +1,9 @@
 #include "tools/auto/batch_operations.h"
 
+#include "audio/audio_edit_hooks.h"
 #include "audio/audio_fx_kind_info.h"
 #include "audio/audio_fx_values.h"
+#include "audio/hvfx.h"
 #include "editor/edit_scope.h"
 #include "editor/editor_model.h"
 #include "editor/refusal.h"
@@ -257,6 +259,7 @@ EditResult fadeEnds(EditorModel& model, double asked, ActionRecorder* recorder)
 
 EditResult addAudioFXToAll(EditorModel& model, const QString& name, const std::function<AudioFX()>& make)
 {
+    const AudioCatalog& catalog = audioEffects(model).catalog();
     int count = 0;
     const EditResult result
         = onTracks(model, QStringLiteral("Audio Effect on All Clips"), {}, [&](Track& t, const Project& p) {
@@ -268,7 +271,7 @@ EditResult addAudioFXToAll(EditorModel& model, const QString& name, const std::f
                       continue;
                   AudioFX fx = make();
                   for (auto it = fx.params.begin(); it != fx.params.end(); ++it)
-                      *it = clampedValue(fx, it.key());
+                      *it = clampedValue(fx, it.key(), catalog);
                   QList<AudioFX> chain = c.audioFX.value_or(QList<AudioFX>());
                   chain.append(fx);
                   c.audioFX = chain;

@@ -1,7 +1,7 @@
 #include "tools/auto/recorded_action.h"
 
+#include "audio/audio_catalog.h"
 #include "audio/audio_fx_kind_info.h"
-#include "audio/hvfx.h"
 #include "editor/quick_transform.h"
 #include "effects/transitions.h"
 #include "model/json_codec.h"
@@ -43,10 +43,10 @@ struct Seconds : Plain {
     }
 };
 
-QString catalogueName(const QString& kind)
+QString catalogueName(const QString& kind, const AudioCatalog& audio)
 {
     if (kind.startsWith(harmonvalePrefix)) {
-        if (const FXSpec* effectDef = HVFX::effectDef(kind.mid(harmonvalePrefix.size())))
+        if (const FXSpec* effectDef = audio.effectDef(kind.mid(harmonvalePrefix.size())))
             return effectDef->name;
         return kind;
     }
@@ -199,11 +199,11 @@ const QList<QString>& RecAction::caseNames()
     return names;
 }
 
-QString RecAction::label() const
+QString RecAction::label(const AudioCatalog& audio) const
 {
     // QString::asprintf formats in the C locale: "-45" and "1.0" whatever the user's region.
     return std::visit(
-        [](const auto& c) -> QString {
+        [&audio](const auto& c) -> QString {
             using C = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<C, BeatSync>) {
                 if (c.downbeats)
@@ -236,7 +236,7 @@ QString RecAction::label() const
             } else if constexpr (std::is_same_v<C, NormalizeAll>) {
                 return QStringLiteral("Normalize all: ") + c.target;
             } else if constexpr (std::is_same_v<C, AudioFXOnAll>) {
-                return QStringLiteral("Audio effect on every clip: ") + catalogueName(c.kind);
+                return QStringLiteral("Audio effect on every clip: ") + catalogueName(c.kind, audio);
             } else if constexpr (std::is_same_v<C, DetachAllAudio>) {
                 return QStringLiteral("Separate all video sound");
             } else if constexpr (std::is_same_v<C, QuickOnAll>) {

@@ -20,6 +20,8 @@
 
 namespace tx {
 
+class AudioCatalog;
+
 struct RecAction {
     // Cut at every `every`-th beat of the song, or only on the bar starts.
     struct BeatSync {
@@ -101,8 +103,9 @@ struct RecAction {
 
     // The case names in case order, as the JSON form spells them.
     static const QList<QString>& caseNames();
-    // The one-line text the naming alert and the AUTO menu show, from the current catalogues.
-    QString label() const;
+    // The one-line text the naming alert and the AUTO menu show, from the current catalogues: a
+    // catalogue audio effect is named from `audio`.
+    QString label(const AudioCatalog& audio) const;
 
     friend bool operator==(const RecAction&, const RecAction&) = default;
 };

@@ -1,5 +1,6 @@
 #include "ui/inspector/audio_catalogue_menu.h"
 
+#include "audio/audio_edit_hooks.h"
 #include "audio/audio_fx_kind_info.h"
 #include "audio/audio_fx_operations.h"
 #include "audio/hvfx.h"
@@ -26,7 +27,7 @@ void addBuiltIn(QMenu* menu, EditorDocument& model, const QUuid& owner)
 QList<Entry> catalogue(EditorDocument& model, const QUuid& owner)
 {
     QList<Entry> categories;
-    for (const auto& [category, effects] : HVFX::byCategory()) {
+    for (const auto& [category, effects] : audioEffects(model).catalog().byCategory()) {
         Entry group {category, {}, {}, {}};
         for (const FXSpec& effectDef : effects) {
             Entry effect {effectDef.name, effectDef.summary, {}, {}};
@@ -67,9 +68,9 @@ void addCatalogue(QMenu* menu, EditorDocument& model, const QUuid& owner)
     fill(menu, catalogue(model, owner));
 }
 
-int catalogueCount()
+int catalogueCount(const EditorDocument& model)
 {
-    return int(HVFX::all().size());
+    return int(audioEffects(model).catalog().all().size());
 }
 
 } // namespace tx::AudioCatalogueMenu

@@ -1,6 +1,7 @@
 // The menus that add audio effects to one owner's chain (a clip, else the track with that id):
 // the built-in kinds, each a submenu of "Default" and its named presets, and the catalogue by
-// category, each effect a submenu of "Default" and its presets with its summary as the tooltip.
+// category (the model's catalogue effects, audioEffects()), each effect a submenu of "Default"
+// and its presets with its summary as the tooltip.
 // Built afresh each time; every entry is one editor-model operation. Main thread only.
 #pragma once
 
@@ -33,8 +34,8 @@ QList<Entry> catalogue(EditorDocument& model, const QUuid& owner);
 void addBuiltIn(QMenu* menu, EditorDocument& model, const QUuid& owner);
 // Appends one submenu per catalogue category, from catalogue().
 void addCatalogue(QMenu* menu, EditorDocument& model, const QUuid& owner);
-// The number of catalogue effects, for the menus' captions.
-int catalogueCount();
+// The number of the model's catalogue effects, for the menus' captions.
+int catalogueCount(const EditorDocument& model);
 
 } // namespace AudioCatalogueMenu
 

@@ -3,10 +3,12 @@
 #include "audio/audio_edit_hooks.h"
 #include "audio/audio_fx_operations.h"
 #include "audio/audio_fx_values.h"
+#include "audio/hvfx.h"
 #include "ui/inspector/audio_catalogue_menu.h"
 #include "ui/inspector/audio_symbol.h"
 #include "ui/inspector/mini_button.h"
 #include "ui/kit/label2.h"
+#include "ui/kit/look_palette.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
 
@@ -60,11 +62,11 @@ void openPanel(const EditorDocument& model, const QUuid& owner, const QUuid& fx)
 
 } // namespace
 
-QString AudioFXList::emptyHint()
+QString AudioFXList::emptyHint() const
 {
     return QStringLiteral(
                "EQ, compressor, noise reduction, hum removal, de-esser, reverb, echo… plus Harmonvale's ")
-        + QString::number(AudioCatalogueMenu::catalogueCount()) + QStringLiteral(" effects");
+        + QString::number(AudioCatalogueMenu::catalogueCount(model_)) + QStringLiteral(" effects");
 }
 
 AudioFXList::AudioFXList(EditorDocument& model, const QUuid& owner, const QList<AudioFX>& list,
@@ -90,7 +92,6 @@ AudioFXList::AudioFXList(EditorDocument& model, const QUuid& owner, const QList<
     add_->setAutoRaise(true);
     add_->setPopupMode(QToolButton::InstantPopup);
     add_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    add_->setIcon(audioSymbol(QStringLiteral("plus"), look.soft));
     auto* menu = new QMenu(add_);
     // Built when opened, so it always lists the current catalogue.
     connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
@@ -98,7 +99,7 @@ AudioFXList::AudioFXList(EditorDocument& model, const QUuid& owner, const QList<
         menu->addSection(QStringLiteral("Tavrix"));
         AudioCatalogueMenu::addBuiltIn(menu, model_, owner_);
         menu->addSection(QStringLiteral("Harmonvale (")
-            + QString::number(AudioCatalogueMenu::catalogueCount()) + QStringLiteral(" effects)"));
+            + QString::number(AudioCatalogueMenu::catalogueCount(model_)) + QStringLiteral(" effects)"));
         AudioCatalogueMenu::addCatalogue(menu, model_, owner_);
     });
     add_->setMenu(menu);
@@ -118,12 +119,16 @@ AudioFXList::AudioFXList(EditorDocument& model, const QUuid& owner, const QList<
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(Spacing::tight);
     column->addLayout(rowsLayout_);
-    rebuild();
+    setLook(look);
 }
 
 void AudioFXList::setLook(const Look& look)
 {
     look_ = look;
+    // A key raised on hover only: its legend lies on the panel, so it takes the look's button text
+    // and face rather than Qt's, whose dark text is made for a light face.
+    useLookPalette(add_, look);
+    add_->setIcon(audioSymbol(QStringLiteral("plus"), look.soft));
     rebuild();
 }
 
@@ -167,12 +172,13 @@ QWidget* AudioFXList::makeRow(const AudioFX& fx)
     });
     line->addWidget(on);
     auto* icon = new QLabel;
-    icon->setPixmap(audioSymbol(displayIcon(fx), look_.accent2, 12).pixmap(12, 12));
+    const AudioCatalog& catalog = audioEffects(model).catalog();
+    icon->setPixmap(audioSymbol(displayIcon(fx, catalog), look_.accent2, 12).pixmap(12, 12));
     line->addWidget(icon);
-    auto* name = new QLabel(displayName(fx));
+    auto* name = new QLabel(displayName(fx, catalog));
     name->setObjectName(QStringLiteral("name"));
     name->setFont(TFonts::body(11, QFont::Bold));
-    name->setToolTip(displayName(fx));
+    name->setToolTip(displayName(fx, catalog));
     QPalette palette = name->palette();
     palette.setColor(QPalette::WindowText, look_.text);
     name->setPalette(palette);

@@ -35,7 +35,7 @@ public:
     // The row widgets in chain order.
     QList<QWidget*> rows() const { return rows_; }
 
-    static QString emptyHint();
+    QString emptyHint() const;
 
 private:
     void rebuild();

@@ -1,8 +1,10 @@
 #include "ui/inspector/audio_fx_panel_body.h"
 
+#include "audio/audio_edit_hooks.h"
 #include "audio/audio_fx_kind_info.h"
 #include "audio/audio_fx_operations.h"
 #include "audio/audio_fx_values.h"
+#include "audio/hvfx.h"
 #include "editor/editor_document.h"
 #include "ui/inspector/audio_eq_curve.h"
 #include "ui/inspector/audio_symbol.h"
@@ -222,14 +224,14 @@ AudioFXPanelBody::AudioFXPanelBody(EditorDocument& model, const QUuid& owner, co
     connect(enabled_, &QCheckBox::clicked, this,
         [this](bool on) { changeAudioFX(model_, owner_, fxID_, [on](AudioFX& f) { f.enabled = on; }); });
     connect(reset_, &QPushButton::clicked, this, [this] {
-        const QMap<QString, double> d = defaults(fx_);
+        const QMap<QString, double> d = defaults(fx_, audioEffects(model_).catalog());
         changeAudioFX(model_, owner_, fxID_, [d](AudioFX& f) { f.params = d; });
     });
     connect(remove_, &QPushButton::clicked, this, [this] { removeAudioFX(model_, owner_, fxID_); });
     connect(presets_->menu(), &QMenu::aboutToShow, this, [this] {
         QMenu* menu = presets_->menu();
         menu->clear();
-        for (const AudioFXPreset& preset : presetList(fx_)) {
+        for (const AudioFXPreset& preset : presetList(fx_, audioEffects(model_).catalog())) {
             // A catalogue preset is the whole set of values; a built-in one changes its keys over
             // the kind's defaults.
             const QMap<QString, double> params = fx_.kind == AudioFXKind::harmonvale
@@ -289,7 +291,8 @@ void AudioFXPanelBody::follow()
     const std::optional<AudioFX> now = audioFX(model_, owner_, fxID_);
     if (!now)
         return; // the panel shows its own placeholder
-    const bool sameRows = keysOf(effectDefs(*now)) == keysOf(effectDefs(fx_));
+    const AudioCatalog& catalog = audioEffects(model_).catalog();
+    const bool sameRows = keysOf(effectDefs(*now, catalog)) == keysOf(effectDefs(fx_, catalog));
     fx_ = *now;
     if (!sameRows)
         rebuildRows();
@@ -303,7 +306,7 @@ void AudioFXPanelBody::rebuildRows()
         r.row->deleteLater();
     }
     rows_.clear();
-    for (const ParamDescriptor& desc : effectDefs(fx_)) {
+    for (const ParamDescriptor& desc : effectDefs(fx_, audioEffects(model_).catalog())) {
         const Row r = makeRow(desc);
         rowsLayout_->addWidget(r.row);
         rows_.append(r);
@@ -359,7 +362,8 @@ AudioFXPanelBody::Row AudioFXPanelBody::makeRow(const ParamDescriptor& desc)
 
 void AudioFXPanelBody::showFX(const AudioFX& fx)
 {
-    RowParts::setText(blurb_, displayBlurb(fx));
+    const AudioCatalog& catalog = audioEffects(model_).catalog();
+    RowParts::setText(blurb_, displayBlurb(fx, catalog));
     {
         const QSignalBlocker block(enabled_);
         enabled_->setChecked(fx.enabled);
@@ -368,7 +372,7 @@ void AudioFXPanelBody::showFX(const AudioFX& fx)
     if (curve_)
         curve_->setFX(fx);
     for (const Row& r : std::as_const(rows_)) {
-        const double value = v(fx, text(r.desc.key));
+        const double value = v(fx, text(r.desc.key), catalog);
         if (auto* box = qobject_cast<QComboBox*>(r.control)) {
             const QSignalBlocker block(box);
             box->setCurrentIndex(choiceIndex(value));

@@ -16,10 +16,10 @@
 
 namespace tx {
 
-float HarmonvaleMeters::take(const QUuid& fxID, int slot)
+float HarmonvaleMeters::take(const HVFX& effects, const QUuid& fxID, int slot)
 {
     // Held only for this one reading.
-    const std::shared_ptr<FXKernel> kernel = HVFX::kernel(fxID);
+    const std::shared_ptr<FXKernel> kernel = effects.kernel(fxID);
     if (!kernel)
         return 0;
     return kernel->takeDecayed(FXKernel::Meter(slot), decay);
@@ -31,12 +31,14 @@ float HarmonvaleMeters::reductionReading(float dB)
     return float(std::pow(10.0, (g / 24.0 * 60 - 60) / 20));
 }
 
-HarmonvaleMeters::HarmonvaleMeters(const QUuid& fxID, const Look& look, QWidget* parent)
+HarmonvaleMeters::HarmonvaleMeters(
+    std::shared_ptr<const HVFX> effects, const QUuid& fxID, const Look& look, QWidget* parent)
     : QWidget(parent)
     , look_(look)
-    , in_(new LevelMeter([fxID] { return take(fxID, FXKernel::inputPeak); }, look))
-    , out_(new LevelMeter([fxID] { return take(fxID, FXKernel::outputPeak); }, look))
-    , gr_(new LevelMeter([fxID] { return reductionReading(take(fxID, FXKernel::gainReduction)); }, look))
+    , in_(new LevelMeter([effects, fxID] { return take(*effects, fxID, FXKernel::inputPeak); }, look))
+    , out_(new LevelMeter([effects, fxID] { return take(*effects, fxID, FXKernel::outputPeak); }, look))
+    , gr_(new LevelMeter(
+          [effects, fxID] { return reductionReading(take(*effects, fxID, FXKernel::gainReduction)); }, look))
     , text_(new QLabel(explanation))
 {
     auto* row = new QHBoxLayout(this);

@@ -4,6 +4,7 @@
 #include "audio/audio_fx_kind_info.h"
 #include "audio/audio_fx_operations.h"
 #include "audio/audio_fx_values.h"
+#include "audio/hvfx.h"
 #include "editor/editor_model.h"
 #include "ui/inspector/audio_catalogue_menu.h"
 #include "ui/inspector/audio_symbol.h"
@@ -39,11 +40,11 @@ constexpr double insertsShade = 0.35; // the insert button's black
 constexpr double stripWell = 0.85; // the strip's well over the dock
 constexpr double dockWell = 0.55; // the dock's well over the timeline's panel
 
-QStringList names(const Track& track)
+QStringList names(const Track& track, const AudioCatalog& catalog)
 {
     QStringList list;
     for (const AudioFX& fx : track.audioFX.value_or(QList<AudioFX> {}))
-        list << displayName(fx);
+        list << displayName(fx, catalog);
     return list;
 }
 
@@ -84,9 +85,9 @@ void MiniInserts::setLook(const Look& look)
     refresh(track_);
 }
 
-QString MiniInserts::caption(const Track& track)
+QString MiniInserts::caption(const Track& track, const AudioCatalog& catalog)
 {
-    const QStringList list = names(track);
+    const QStringList list = names(track, catalog);
     return list.isEmpty() ? QStringLiteral("INSERTS") : list.join(QStringLiteral(" · "));
 }
 
@@ -106,13 +107,15 @@ QColor MiniInserts::ink(const Look& look, bool hasEffects)
 void MiniInserts::refresh(const Track& track)
 {
     track_ = track;
-    const QStringList list = names(track);
+    const AudioCatalog& catalog = audioEffects(model_).catalog();
+    const QStringList list = names(track, catalog);
     const QColor ink = MiniInserts::ink(look_, !list.isEmpty());
     setIcon(
         audioSymbol(list.isEmpty() ? QStringLiteral("plus.circle") : QStringLiteral("dial.medium"), ink, 9));
     RowParts::setInk(this, ink);
     // Cut at the end when too long for the strip.
-    setText(fontMetrics().elidedText(caption(track), Qt::ElideRight, stripWidth - 8 - iconSize().width()));
+    setText(fontMetrics().elidedText(
+        caption(track, catalog), Qt::ElideRight, stripWidth - 8 - iconSize().width()));
     setToolTip(list.isEmpty() ? QStringLiteral("Add insert effects to ") + track.name
                 + QStringLiteral(": Tavrix's own or Harmonvale's")
                               : QStringLiteral("Insert effects on ") + track.name
@@ -129,8 +132,8 @@ void MiniInserts::fill(QMenu* menu)
         section(menu, QStringLiteral("Inserts on ") + track_.name);
         for (const AudioFX& fx : chain) {
             const QUuid id = fx.id;
-            QMenu* sub = menu->addMenu(
-                menuText(displayName(fx) + (fx.enabled ? QString() : QStringLiteral(" (bypassed)"))));
+            QMenu* sub = menu->addMenu(menuText(displayName(fx, audioEffects(model).catalog())
+                + (fx.enabled ? QString() : QStringLiteral(" (bypassed)"))));
             sub->addAction(QStringLiteral("Open Controls…"), menu, [&model, owner, id] {
                 if (const AudioEditHooks& hooks = audioEditHooks(model); hooks.openAudioFXPanel)
                     hooks.openAudioFXPanel(owner, id);

@@ -22,6 +22,8 @@ class QPushButton;
 
 namespace tx {
 
+class AudioCatalog;
+
 class EditorModel;
 
 // The one-line insert control of a docked strip: a menu that lists, opens, bypasses, moves and
@@ -33,8 +35,9 @@ public:
 
     void setLook(const Look& look) override;
     void refresh(const Track& track);
-    // "INSERTS" without effects, else the effect names joined by " · ".
-    static QString caption(const Track& track);
+    // "INSERTS" without effects, else the effect names (catalogue effects' from `catalog`) joined
+    // by " · ".
+    static QString caption(const Track& track, const AudioCatalog& catalog);
     // What the caption is drawn on: the button's dark ground over the strip, the dock and the
     // timeline's panel; and the caption's ink, the look's muted (no effects) or second highlight
     // (effects) held to a contrast of 4.5 to 1 on that ground.

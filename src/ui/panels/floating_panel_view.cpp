@@ -1,7 +1,9 @@
 #include "ui/panels/floating_panel_view.h"
 
+#include "audio/audio_edit_hooks.h"
 #include "audio/audio_fx_operations.h"
 #include "audio/audio_fx_values.h"
+#include "audio/hvfx.h"
 #include "editor/editor_model.h"
 #include "editor/editor_services.h"
 #include "ui/inspector/clip_adjustments.h"
@@ -284,8 +286,8 @@ QString FloatingPanelView::headingFor(
     }
     case PanelKind::Case::audioFX: {
         const std::optional<AudioFX> fx = audioFX(model, kind.first, kind.second);
-        return (fx ? displayName(*fx) : QStringLiteral("Audio effect")) + QStringLiteral(" on ")
-            + ownerName(model, kind.first);
+        return (fx ? displayName(*fx, audioEffects(model).catalog()) : QStringLiteral("Audio effect"))
+            + QStringLiteral(" on ") + ownerName(model, kind.first);
     }
     }
     return {};

@@ -1,7 +1,9 @@
 #include "ui/panels/panel_manager.h"
 
+#include "audio/audio_edit_hooks.h"
 #include "audio/audio_fx_operations.h"
 #include "audio/audio_fx_values.h"
+#include "audio/hvfx.h"
 #include "editor/editor_model.h"
 #include "editor/editor_services.h"
 #include "editor/transition_preset_ref.h"
@@ -131,7 +133,7 @@ QSizeF PanelManager::contentSize(const PanelKind& kind) const
         if (audioFXKindFor(*model_, kind.second) == AudioFXKind::eq)
             return {460, 620};
         const std::optional<AudioFX> fx = audioFX(*model_, kind.first, kind.second);
-        const int n = fx ? int(effectDefs(*fx).size()) : 0;
+        const int n = fx ? int(effectDefs(*fx, audioEffects(*model_).catalog()).size()) : 0;
         return {460, double(std::max(420, std::min(760, 260 + 30 * n)))};
     }
     }
@@ -168,7 +170,8 @@ QString PanelManager::title(const PanelKind& kind) const
     }
     case PanelKind::Case::audioFX: {
         const std::optional<AudioFX> fx = model_ ? audioFX(*model_, kind.first, kind.second) : std::nullopt;
-        return QStringLiteral("Audio") + dot + (fx ? displayName(*fx) : QStringLiteral("Effect")) + dot
+        return QStringLiteral("Audio") + dot
+            + (fx ? displayName(*fx, audioEffects(*model_).catalog()) : QStringLiteral("Effect")) + dot
             + (model_ ? ownerName(*model_, kind.first) : QString());
     }
     }

@@ -117,16 +117,16 @@ TEST(Catalogue, Lookups)
     EXPECT_EQ(KalmoraFX::specNamed(QStringLiteral("noise gate")), nullptr);
 }
 
-TEST(Catalogue, HandedToTheEffectIndex)
+TEST(Catalogue, HandedToTheCatalogueEffects)
 {
     ASSERT_EQ(KalmoraFX::catalog(), KalmoraFX::catalog()) << "made once";
     EXPECT_EQ(KalmoraFX::catalog()->all().size(), KalmoraFX::all().size());
-    HVFX::use(KalmoraFX::catalog());
-    EXPECT_EQ(&HVFX::catalog(), KalmoraFX::catalog().get());
-    const FXSpec* hum = HVFX::effectDef(QStringLiteral("hum1"));
+    const HVFX effects(KalmoraFX::catalog());
+    EXPECT_EQ(&effects.catalog(), KalmoraFX::catalog().get());
+    const FXSpec* hum = effects.catalog().effectDef(QStringLiteral("hum1"));
     ASSERT_NE(hum, nullptr);
     EXPECT_EQ(hum->name, QStringLiteral("Hum Remover"));
-    const auto grouped = HVFX::byCategory();
+    const auto grouped = effects.catalog().byCategory();
     ASSERT_FALSE(grouped.isEmpty());
     EXPECT_EQ(grouped.first().first, QStringLiteral("Vocal"));
     EXPECT_EQ(grouped.last().first, QStringLiteral("Cantrelle"));

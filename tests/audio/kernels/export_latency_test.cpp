@@ -43,7 +43,7 @@ QString writeClick(const QString& path)
 
 AudioFX effect(const char* code)
 {
-    const FXSpec* def = HVFX::effectDef(QString::fromLatin1(code));
+    const FXSpec* def = KalmoraFX::catalog()->effectDef(QString::fromLatin1(code));
     EXPECT_TRUE(def) << code;
     return def ? makeHarmonvaleFX(*def) : AudioFX {};
 }
@@ -67,8 +67,8 @@ double onset(const AudioIO::Decoded& audio, double expected)
 
 TEST(ExportLatency, ClicksThroughLatentEffectsLandOnTheirTimelineTime)
 {
-    HVFX::use(KalmoraFX::catalog());
-    ASSERT_TRUE(HVFX::effectDef(QStringLiteral("ptch")));
+    const auto effects = std::make_shared<HVFX>(KalmoraFX::catalog());
+    ASSERT_TRUE(effects->catalog().effectDef(QStringLiteral("ptch")));
     auto dir = test::makeTempDir();
     auto asset = Asset::make(writeClick(dir->filePath(QStringLiteral("click.wav"))));
     ASSERT_TRUE(asset->load());
@@ -99,8 +99,8 @@ TEST(ExportLatency, ClicksThroughLatentEffectsLandOnTheirTimelineTime)
     track.audioFX = QList<AudioFX> {effect("mxmz"), effect("sclp")};
     project.tracks = {track};
 
-    auto context
-        = TapContext::make({{tuned.id, track.id, 0, 1}, {bare.id, track.id, 1, 2}}, track.id, project, true);
+    auto context = TapContext::make(
+        {{tuned.id, track.id, 0, 1}, {bare.id, track.id, 1, 2}}, track.id, project, true, effects);
     AudioMix mix;
     AudioMixInputParameters parameters(lane->trackID());
     parameters.audioTapProcessor = AudioTaps::make(context);

@@ -1,6 +1,7 @@
 // Batch and replayed steps given numbers no control would give: each is held to the reach of its
 // interactive control, stored as a number the document can save, and shown as the value used.
 #include "audio/audio_catalog.h"
+#include "audio/audio_edit_hooks.h"
 #include "audio/audio_fx_kind_info.h"
 #include "audio/audio_fx_values.h"
 #include "audio/hvfx.h"
@@ -31,6 +32,7 @@ protected:
                 {QStringLiteral("t.cross-dissolve"), QStringLiteral("Cross Dissolve"),
                     QStringLiteral("Dissolve"), QStringLiteral("dissolve"), {}}};
         };
+        hooks.audio = std::make_shared<AudioEditHooks>(); // its catalogue effects are a test's own
         EditOps::SetUp();
         ActionRecorder::Services s;
         s.scheduler = &scheduler;
@@ -93,7 +95,7 @@ TEST_F(HostileSteps, FadeEndsAreHeldToTheInspectorsFades)
         SCOPED_TRACE(k.asked);
         const QString status
             = QStringLiteral("Faded in from black and out to black (") + k.shown + u')' + u'.';
-        EXPECT_EQ(RecAction(RecAction::FadeEnds {k.asked}).label(),
+        EXPECT_EQ(RecAction(RecAction::FadeEnds {k.asked}).label(AudioCatalog()),
             QStringLiteral("Fade in and out (") + k.shown + u')');
 
         // The batch operation, noting the value it used.
@@ -144,7 +146,7 @@ TEST_F(HostileSteps, TransitionLengthsAreHeldToTheSlidersReach)
 
 TEST_F(HostileSteps, AudioEffectValuesAreHeldToTheirTable)
 {
-    const std::vector<ParamDescriptor> table = effectDefs(makeAudioFX(AudioFXKind::compressor));
+    const std::vector<ParamDescriptor> table = effectDefs(AudioFXKind::compressor);
     const ParamDescriptor* threshold = findParam(table, "threshold");
     ASSERT_TRUE(threshold);
     const QList<std::pair<double, double>> cases {{threshold->min, threshold->min}, {-1e308, threshold->min},
@@ -168,14 +170,13 @@ TEST_F(HostileSteps, AudioEffectValuesAreHeldToTheirTable)
     }
 
     // A catalogue effect: every value held to its own parameter, keys it lacks dropped. The
-    // catalogue of this test holds one effect, put back as it was at the end.
-    const auto before = std::make_shared<const AudioCatalog>(HVFX::catalog());
+    // model's catalogue effects hold one effect.
     FXSpec mixEffect;
     mixEffect.code = QStringLiteral("TstX");
     mixEffect.name = QStringLiteral("Test Mix");
     mixEffect.category = QStringLiteral("Test");
     mixEffect.params = {sliderParam("mix", "Mix", 0, 1, 0.5), sliderParam("drive", "Drive", -12, 12, 0)};
-    HVFX::use(
+    hooks.audio->effects = std::make_shared<HVFX>(
         std::make_shared<const AudioCatalog>(QList<FXSpec> {mixEffect}, QStringList {mixEffect.category}));
     const ParamDescriptor& first = mixEffect.params.front();
     Project p;
@@ -191,7 +192,6 @@ TEST_F(HostileSteps, AudioEffectValuesAreHeldToTheirTable)
     EXPECT_EQ(fx.params.value(QStringLiteral("drive")), 0); // not given: its default
     EXPECT_FALSE(fx.params.contains(QStringLiteral("nonsense")));
     expectSavable();
-    HVFX::use(before);
 }
 
 // Silence Cut and Beat Sync replay through tools that analyse in the background; their numbers are
@@ -204,14 +204,14 @@ TEST_F(HostileSteps, SilenceAndBeatNumbersAreHeldAsTheMenusOfferThem)
         {1e308, QStringLiteral("Silence Cut (-35 dB)")}, {hostileInf, QStringLiteral("Silence Cut (-35 dB)")},
         {hostileNaN, QStringLiteral("Silence Cut (-40 dB)")}};
     for (const auto& [asked, label] : thresholds)
-        EXPECT_EQ(RecAction(RecAction::SilenceCut {asked}).label(), label) << asked;
+        EXPECT_EQ(RecAction(RecAction::SilenceCut {asked}).label(AudioCatalog()), label) << asked;
 
     const QList<std::pair<std::int64_t, QString>> beats {{2, QStringLiteral("Beat Sync every 2 beats")},
         {0, QStringLiteral("Beat Sync on every beat")}, {-5, QStringLiteral("Beat Sync on every beat")},
         {std::numeric_limits<std::int64_t>::min(), QStringLiteral("Beat Sync on every beat")},
         {std::numeric_limits<std::int64_t>::max(), QStringLiteral("Beat Sync every 1048576 beats")}};
     for (const auto& [every, label] : beats)
-        EXPECT_EQ(RecAction(RecAction::BeatSync {every, false}).label(), label) << every;
+        EXPECT_EQ(RecAction(RecAction::BeatSync {every, false}).label(AudioCatalog()), label) << every;
 }
 
 } // namespace

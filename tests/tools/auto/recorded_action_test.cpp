@@ -1,5 +1,6 @@
 #include "tools/auto/recorded_action.h"
 
+#include "audio/audio_catalog.h"
 #include "audio/audio_fx_kind_info.h"
 #include "presets/library.h"
 
@@ -146,6 +147,12 @@ TEST(RecordedAction, LabelsFollowTheCataloguesWithAFullStopInEveryRegion)
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const Preset& preset = Library::presets().front();
+    // The audio catalogue the labels name catalogue effects from.
+    FXSpec catalogued;
+    catalogued.code = QStringLiteral("TNAM");
+    catalogued.name = QStringLiteral("Catalogued");
+    catalogued.category = QStringLiteral("Test");
+    const AudioCatalog audio({catalogued}, {catalogued.category});
     const struct {
         RecAction step;
         QString label;
@@ -173,6 +180,8 @@ TEST(RecordedAction, LabelsFollowTheCataloguesWithAFullStopInEveryRegion)
             QStringLiteral("Audio effect on every clip: ") + name(AudioFXKind::eq)},
         {RecAction::AudioFXOnAll {QStringLiteral("harmonvale:ZZZZ"), {}},
             QStringLiteral("Audio effect on every clip: harmonvale:ZZZZ")},
+        {RecAction::AudioFXOnAll {QStringLiteral("harmonvale:") + catalogued.code, {}},
+            QStringLiteral("Audio effect on every clip: Catalogued")},
         {RecAction::AudioFXOnAll {QStringLiteral("wobble"), {}},
             QStringLiteral("Audio effect on every clip: wobble")},
         {RecAction::DetachAllAudio {}, QStringLiteral("Separate all video sound")},
@@ -185,7 +194,7 @@ TEST(RecordedAction, LabelsFollowTheCataloguesWithAFullStopInEveryRegion)
         {RecAction::QuickOnAll {QStringLiteral("spin")}, QStringLiteral("Quick spin on every clip")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.step.label(), c.label);
+        EXPECT_EQ(c.step.label(audio), c.label);
     QLocale::setDefault(before);
 }
 

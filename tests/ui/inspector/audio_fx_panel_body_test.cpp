@@ -2,8 +2,10 @@
 // curve drawn from the equaliser's filter sections, and every control writing its one key.
 #include "ui/inspector/audio_fx_panel_body.h"
 
+#include "audio/audio_edit_hooks.h"
 #include "audio/audio_fx_operations.h"
 #include "audio/audio_fx_values.h"
+#include "audio/hvfx.h"
 #include "inspector_fixture.h"
 #include "ui/inspector/audio_eq_curve.h"
 #include "ui/kit/kit_test_support.h"
@@ -201,7 +203,7 @@ TEST_F(AudioFXPanelBodyTest, ControlsWriteOneKeyAndFollowTheProject)
 
     auto* gain = qobject_cast<SliderTrack*>(body->control(QStringLiteral("g3")));
     ASSERT_NE(gain, nullptr);
-    const std::vector<ParamDescriptor> descriptors = effectDefs(eq);
+    const std::vector<ParamDescriptor> descriptors = effectDefs(eq, audioEffects(*model).catalog());
     const ParamDescriptor* g3 = findParam(descriptors, "g3");
     ASSERT_NE(g3, nullptr);
     emit gain->valueChanged(0.75);
@@ -213,7 +215,8 @@ TEST_F(AudioFXPanelBodyTest, ControlsWriteOneKeyAndFollowTheProject)
 
     // A double-click on the slider puts the default back.
     sendMouse(gain, QEvent::MouseButtonDblClick, QPointF(5, gain->height() / 2.0));
-    EXPECT_DOUBLE_EQ(stored().params.value(QStringLiteral("g3")), v(makeAudioFX(AudioFXKind::eq), "g3"));
+    EXPECT_DOUBLE_EQ(stored().params.value(QStringLiteral("g3")),
+        v(makeAudioFX(AudioFXKind::eq), "g3", audioEffects(*model).catalog()));
 
     body->enabledSwitch()->click();
     EXPECT_FALSE(stored().enabled);
@@ -223,14 +226,14 @@ TEST_F(AudioFXPanelBodyTest, ControlsWriteOneKeyAndFollowTheProject)
 
     // Reset: every parameter at its default, keys outside the table dropped.
     body->resetButton()->click();
-    EXPECT_EQ(stored().params, defaults(eq));
+    EXPECT_EQ(stored().params, defaults(eq, audioEffects(*model).catalog()));
     EXPECT_FALSE(stored().params.contains(QStringLiteral("junk")));
 
     // A preset replaces the values: its own over the kind's defaults.
     QMenu* presets = body->presetsMenu()->menu();
     emit presets->aboutToShow();
     ASSERT_FALSE(presets->actions().isEmpty());
-    const AudioFXPreset first = presetList(eq).first();
+    const AudioFXPreset first = presetList(eq, audioEffects(*model).catalog()).first();
     EXPECT_EQ(presets->actions().first()->text(), first.first);
     presets->actions().first()->trigger();
     EXPECT_EQ(stored().params, makeAudioFX(AudioFXKind::eq, first.second).params);
@@ -246,7 +249,7 @@ TEST_F(AudioFXPanelBodyTest, ChoicesTogglesAndTheNoiseNote)
     EXPECT_TRUE(body->note()->isVisibleTo(body.get()));
     EXPECT_EQ(body->curve(), nullptr);
     // Every parameter has exactly one control of its kind.
-    for (const ParamDescriptor& s : effectDefs(fx)) {
+    for (const ParamDescriptor& s : effectDefs(fx, audioEffects(*model).catalog())) {
         QWidget* c = body->control(QString::fromStdString(s.key));
         ASSERT_NE(c, nullptr) << s.key;
         switch (s.control) {
@@ -269,7 +272,8 @@ TEST_F(AudioFXPanelBodyTest, AMissingCatalogueEffectHasItsButtonsAndNoRows)
     fx.kind = AudioFXKind::harmonvale;
     fx.harmonvale = QStringLiteral("no-such-code");
     open(fx);
-    EXPECT_EQ(displayName(stored()), QStringLiteral("Missing effect (no-such-code)"));
+    EXPECT_EQ(displayName(stored(), audioEffects(*model).catalog()),
+        QStringLiteral("Missing effect (no-such-code)"));
     EXPECT_EQ(meteredIDs, QList<QUuid> {id}) << "a catalogue effect shows its meters";
     EXPECT_FALSE(body->blurb()->text().isEmpty());
     emit body->presetsMenu()->menu()->aboutToShow();

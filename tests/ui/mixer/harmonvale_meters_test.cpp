@@ -29,27 +29,29 @@ TEST(HarmonvaleMeters, GainReductionFillsTheBarInProportionUpToTwentyFourDecibel
 
 TEST(HarmonvaleMeters, EachReadingLowersTheKernelsPeakAndAMissingKernelReadsZero)
 {
+    const auto effects = std::make_shared<HVFX>();
     const QUuid id = QUuid::createUuid();
-    EXPECT_EQ(HarmonvaleMeters::take(id, FXKernel::inputPeak), 0);
+    EXPECT_EQ(HarmonvaleMeters::take(*effects, id, FXKernel::inputPeak), 0);
 
     auto kernel = std::make_shared<FXKernel>(0);
-    HVFX::registerKernel(id, kernel);
+    effects->registerKernel(id, kernel);
+    EXPECT_EQ(HarmonvaleMeters::take(HVFX(), id, FXKernel::inputPeak), 0) << "read from the effects given";
     kernel->raiseMeter(FXKernel::inputPeak, 0.8f);
     float expected = 0.8f;
     for (int i = 0; i < 21; ++i) {
-        EXPECT_NEAR(HarmonvaleMeters::take(id, FXKernel::inputPeak), expected, 1e-6) << i;
+        EXPECT_NEAR(HarmonvaleMeters::take(*effects, id, FXKernel::inputPeak), expected, 1e-6) << i;
         expected *= 0.82f;
     }
     // Twenty readings (a second) after the peak, about 0.019 of it is left.
     EXPECT_NEAR(expected / 0.82f / 0.8f, 0.019, 0.001);
     // A new peak raises it again at once; the other slots are untouched.
     kernel->raiseMeter(FXKernel::inputPeak, 0.5f);
-    EXPECT_FLOAT_EQ(HarmonvaleMeters::take(id, FXKernel::inputPeak), 0.5f);
-    EXPECT_EQ(HarmonvaleMeters::take(id, FXKernel::outputPeak), 0);
+    EXPECT_FLOAT_EQ(HarmonvaleMeters::take(*effects, id, FXKernel::inputPeak), 0.5f);
+    EXPECT_EQ(HarmonvaleMeters::take(*effects, id, FXKernel::outputPeak), 0);
 
-    HarmonvaleMeters meters(id, Look::studio());
+    HarmonvaleMeters meters(effects, id, Look::studio());
     kernel.reset(); // the registry holds kernels weakly
-    EXPECT_EQ(HarmonvaleMeters::take(id, FXKernel::inputPeak), 0);
+    EXPECT_EQ(HarmonvaleMeters::take(*effects, id, FXKernel::inputPeak), 0);
     meters.input()->resize(14, 60);
     meters.input()->tick();
     EXPECT_DOUBLE_EQ(meters.input()->shownFraction(), 0);

@@ -3,8 +3,10 @@
 // hide buttons call their owner.
 #include "ui/mixer/mixer_dock.h"
 
+#include "audio/audio_edit_hooks.h"
 #include "audio/audio_fx_operations.h"
 #include "audio/audio_fx_values.h"
+#include "audio/hvfx.h"
 #include "support/editor_fixture.h"
 #include "ui/kit/knob.h"
 #include "ui/kit/label2.h"
@@ -166,7 +168,8 @@ TEST_F(Dock, TheInsertMenuListsBypassesMovesAndRemovesEffects)
     make(Project {});
     const QUuid track = project().tracks[3].id;
     MiniInserts* inserts = dock->strips()[0]->inserts();
-    EXPECT_EQ(MiniInserts::caption(project().tracks[3]), QStringLiteral("INSERTS"));
+    EXPECT_EQ(
+        MiniInserts::caption(project().tracks[3], audioEffects(*model).catalog()), QStringLiteral("INSERTS"));
     EXPECT_EQ(find(insertMenu(), QStringLiteral("Open Controls…")), nullptr) << "no inserts section";
 
     QAction* reverb = find(insertMenu(), QStringLiteral("Reverb"));
@@ -176,8 +179,9 @@ TEST_F(Dock, TheInsertMenuListsBypassesMovesAndRemovesEffects)
     const QList<AudioFX> chain = *project().tracks[3].audioFX;
     ASSERT_EQ(chain.size(), 2);
     EXPECT_EQ(chain[0].kind, AudioFXKind::reverb);
-    EXPECT_EQ(chain[0].params, defaults(chain[0]));
-    EXPECT_EQ(MiniInserts::caption(project().tracks[3]), QStringLiteral("Reverb · EQ (8-band)"));
+    EXPECT_EQ(chain[0].params, defaults(chain[0], audioEffects(*model).catalog()));
+    EXPECT_EQ(MiniInserts::caption(project().tracks[3], audioEffects(*model).catalog()),
+        QStringLiteral("Reverb · EQ (8-band)"));
     EXPECT_TRUE(inserts->text().startsWith(QStringLiteral("Reverb · "))) << "cut at its end when too long";
     EXPECT_EQ(inserts->toolTip(),
         QStringLiteral("Insert effects on ") + project().tracks[3].name
@@ -203,7 +207,8 @@ TEST_F(Dock, TheInsertMenuListsBypassesMovesAndRemovesEffects)
     menu = insertMenu();
     find(find(menu, QStringLiteral("Reverb"))->menu(), QStringLiteral("Remove"))->trigger();
     ASSERT_EQ(project().tracks[3].audioFX->size(), 1);
-    EXPECT_EQ(MiniInserts::caption(project().tracks[3]), QStringLiteral("EQ (8-band)"));
+    EXPECT_EQ(MiniInserts::caption(project().tracks[3], audioEffects(*model).catalog()),
+        QStringLiteral("EQ (8-band)"));
 }
 
 } // namespace
