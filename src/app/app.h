@@ -5,7 +5,8 @@
 // the main view) comes after those hooks are connected. hooks() walks every hook struct's member
 // list, so a test can tell that none was forgotten. main() builds one App and runs the event loop;
 // the end-to-end tests build the same App offscreen. Main thread only; one App at a time (it
-// installs the shared model).
+// installs the process's frame renderer, the title templates' preset library and the settings
+// hub's themes).
 #pragma once
 
 #include "editor/file_dialogs.h"
