@@ -140,8 +140,20 @@ TEST_F(AppLegibility, EveryTextOfTheWindowReadsInEveryLook)
     }
 }
 
-TEST_F(AppLegibility, TheSpeedSectionsPitchSwitchReadsInEveryLook)
+// The controls a selected sound brings into the inspector, each on the ground it lies on: switches
+// and keys whose colour was once taken from the wrong role of the look (a dim caption colour or the
+// accent on a key's light face, Qt's dark button text on the dark panel).
+TEST_F(AppLegibility, TheSelectedSoundsSwitchesAndKeysReadInEveryLook)
 {
+    const struct {
+        const char* text;
+        const char* inside; // the view that holds it
+    } controls[] = {
+        {"Keep the pitch of voices and music", "tx::SpeedSection"},
+        {"1\u00D7", "tx::SpeedSection"}, // the key of the current speed
+        {"Normalize loudness", "tx::AudioSection"},
+        {"Add", "tx::AudioFXList"},
+    };
     int audio = -1;
     ASSERT_NO_FATAL_FAILURE(startWithTone(audio));
     model().setSelection(Selection::clip(clips(audio).first().id));
@@ -149,18 +161,26 @@ TEST_F(AppLegibility, TheSpeedSectionsPitchSwitchReadsInEveryLook)
         SCOPED_TRACE(look.id.toStdString());
         SettingsHub::shared().setLookId(look.id);
         QApplication::processEvents();
-        // The speed section's switch for the sound, among the texts checked.
-        QAbstractButton* pitch = nullptr;
-        for (QAbstractButton* b : app->window().findChildren<QAbstractButton*>())
-            if (b->text() == QStringLiteral("Keep the pitch of voices and music"))
-                pitch = b;
-        ASSERT_NE(pitch, nullptr) << "no pitch switch for the selected sound";
-        const QList<Faint> faint = faintTexts(pitch->parentWidget(), look);
-        QList<Faint> switches;
-        for (const Faint& f : faint)
-            if (f.where.contains(pitch->text()))
-                switches.append(f);
-        EXPECT_TRUE(switches.isEmpty()) << "the pitch switch does not read:" << describe(switches);
+        for (const auto& control : controls) {
+            const QString text = QString::fromUtf8(control.text);
+            SCOPED_TRACE(control.text);
+            QList<QAbstractButton*> found;
+            for (QAbstractButton* b : app->window().findChildren<QAbstractButton*>()) {
+                bool inside = false;
+                for (const QWidget* at = b->parentWidget(); at && !inside; at = at->parentWidget())
+                    inside = at->inherits(control.inside);
+                if (inside && b->isVisible() && b->text() == text)
+                    found.append(b);
+            }
+            ASSERT_FALSE(found.isEmpty()) << "not shown for the selected sound";
+            for (QAbstractButton* b : std::as_const(found)) {
+                QList<Faint> faint;
+                for (const Faint& f : faintTexts(b->parentWidget(), look))
+                    if (f.where.contains(u'"' + text + u'"'))
+                        faint.append(f);
+                EXPECT_TRUE(faint.isEmpty()) << "it does not read:" << describe(faint);
+            }
+        }
     }
 }
 

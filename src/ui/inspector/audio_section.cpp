@@ -186,7 +186,6 @@ void AudioSection::setLook(const Look& look)
     effects_->setLook(look);
     RowParts::setInk(hint_, look.muted);
     RowParts::setInk(mute_, look.text);
-    RowParts::setInk(normalize_, look.soft);
     normalize_->setIcon(audioSymbol(QStringLiteral("speaker.wave.2.bubble.left"), look.soft));
     separate_->setIcon(audioSymbol(QStringLiteral("rectangle.split.1x2"), look.soft));
     unlink_->setIcon(audioSymbol(QStringLiteral("link.badge.plus"), look.soft));

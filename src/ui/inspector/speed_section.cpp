@@ -244,11 +244,11 @@ QHBoxLayout* SpeedSection::presetRow()
     presetRow->addStretch(1);
     for (double speed : presetSpeeds) {
         auto* button = new QPushButton(Clip::fmt(speed) + times);
-        button->setFont(TFonts::body(10.5));
-        if (std::abs(speed - clip_.speed) < 1e-9) {
-            button->setProperty("tinted", true);
-            RowParts::setInk(button, look_.accent);
-        }
+        // The current speed's key stands out in bold; its legend keeps the face's own text colour,
+        // as an accent on the light face does not read.
+        const bool current = std::abs(speed - clip_.speed) < 1e-9;
+        button->setFont(TFonts::body(10.5, current ? QFont::Bold : QFont::Normal));
+        button->setProperty("tinted", current);
         connect(
             button, &QPushButton::clicked, this, [this, id, speed] { (void)setSpeed(model_, id, speed); });
         presets_.append(button);
