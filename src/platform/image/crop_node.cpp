@@ -19,6 +19,10 @@ public:
     {
         return bounds().contains(r) && inputs()[0]->opaqueOver(r);
     }
+    std::optional<Pixel> uniformOver(const PixelRect& r) const override
+    {
+        return bounds().contains(r) ? inputs()[0]->uniformOver(r) : std::nullopt;
+    }
     void evaluate(EvalContext& ctx, const TileView& out) const override
     {
         ctx.evaluateInto(*inputs()[0], out);

@@ -15,18 +15,32 @@
 namespace tx {
 
 namespace {
+// One colour without end, which says so to a render.
+class ColourNode : public PointNode {
+public:
+    explicit ColourNode(const Pixel& px)
+        : PointNode(ImageRect::infinite(), {},
+            [px](const float* const*, float* o, int n, int, int) {
+                for (int i = 0; i < n; ++i, o += 4) {
+                    o[0] = px.r;
+                    o[1] = px.g;
+                    o[2] = px.b;
+                    o[3] = px.a;
+                }
+            })
+        , px_(px)
+    {
+    }
+    std::optional<Pixel> uniformOver(const PixelRect&) const override { return px_; }
+
+private:
+    Pixel px_;
+};
+
 NodePtr makeColorNode(const ImageColor& c)
 {
-    const float px[4] = {float(c.r * c.a), float(c.g * c.a), float(c.b * c.a), float(c.a)};
-    return std::make_shared<PointNode>(ImageRect::infinite(), std::vector<NodePtr> {},
-        [r = px[0], g = px[1], b = px[2], a = px[3]](const float* const*, float* o, int n, int, int) {
-            for (int i = 0; i < n; ++i, o += 4) {
-                o[0] = r;
-                o[1] = g;
-                o[2] = b;
-                o[3] = a;
-            }
-        });
+    return std::make_shared<ColourNode>(
+        Pixel {float(c.r * c.a), float(c.g * c.a), float(c.b * c.a), float(c.a)});
 }
 
 #if defined(__x86_64__)

@@ -51,6 +51,11 @@ bool ImageNode::opaqueOver(const PixelRect&) const
     return false;
 }
 
+std::optional<Pixel> ImageNode::uniformOver(const PixelRect&) const
+{
+    return std::nullopt;
+}
+
 std::optional<TileView> RegionEvaluator::held(const ImageNode&, const PixelRect&)
 {
     return std::nullopt;

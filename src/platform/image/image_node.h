@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/image/image_rect.h"
+#include "platform/image/pixel.h"
 #include "platform/image/pixel_rect.h"
 
 #include <cstring>
@@ -136,6 +137,11 @@ public:
     // (an opaque picture, a blur of one) without computing it: a composite then skips the scan of
     // its alpha. False when not known, the default.
     virtual bool opaqueOver(const PixelRect& r) const;
+
+    // The one premultiplied value every pixel of r (inside bounds()) takes, where the node is known
+    // to be uniform there from what it is (a colour, a crop of one): a render then writes that
+    // value's bytes without computing it. None when not known, the default.
+    virtual std::optional<Pixel> uniformOver(const PixelRect& r) const;
 
 private:
     ImageRect extent_;

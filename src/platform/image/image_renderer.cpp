@@ -41,21 +41,60 @@ void renderNodeTiles(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& 
     });
 }
 
+// The pixels of rect outside `inside` (which lies within it) set to one pixel's bytes, in bands of
+// rows over the work pool.
+void fillAround(WorkPool& pool, const PixelRect& rect, const PixelRect& inside, const Pixel& value,
+    std::uint8_t* bgra, int bytesPerRow)
+{
+    std::uint8_t bytes[4];
+    floatsToBgra(&value.r, bytes, 1);
+    std::uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    const auto fill = [word](std::uint8_t* o, int n) {
+        auto* p = reinterpret_cast<std::uint32_t*>(o);
+        std::fill(p, p + n, word);
+    };
+    pool.parallelFor((rect.height + kChainBandRows - 1) / kChainBandRows, [&](int band) {
+        const int y0 = rect.y + band * kChainBandRows, y1 = std::min(y0 + kChainBandRows, rect.maxY());
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* o = bgra + std::ptrdiff_t(rect.maxY() - 1 - y) * bytesPerRow;
+            if (y < inside.y || y >= inside.maxY()) {
+                fill(o, rect.width);
+                continue;
+            }
+            fill(o, inside.x - rect.x);
+            fill(o + std::ptrdiff_t(inside.maxX() - rect.x) * 4, rect.maxX() - inside.maxX());
+        }
+    });
+}
+
 // The same, where a colour chain at the top (a look over a clip), or laid over a picture below
 // it, covers rect: the chain draws its blocks straight into the bytes, from its input's tiles or,
 // over a decoded picture, from the picture's bytes a band of rows at a time. Over a picture below,
 // a pixel of alpha exactly 1 shows as the chain makes it; a band or tile where the chain leaves any
-// other alpha is drawn again whole, composite and all. False when no chain covers rect.
+// other alpha is drawn again whole, composite and all. A chain that covers part of rect over one
+// colour that covers all of it (a letterboxed clip under a look, over the background) draws its
+// part so, and the rest is that colour, as the composite leaves it where nothing lies over it.
+// False when no chain covers rect so.
 bool renderChainBytes(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const PixelRect& rect,
     std::uint8_t* bgra, int bytesPerRow)
 {
     const bool over = isSourceOverNode(node);
     const ImageNode& top = over ? *node.inputs()[0] : node;
-    if (!top.bounds().contains(rect))
-        return false;
+    PixelRect area = rect;
+    std::optional<Pixel> around;
+    if (!top.bounds().contains(rect)) {
+        if (!over || !(around = node.inputs()[1]->uniformOver(rect)))
+            return false;
+        area = top.bounds().intersected(rect);
+    }
     const std::optional<ColourChainToBytes> chain = colourChainToBytes(top);
     if (!chain)
         return false;
+    if (around)
+        fillAround(pool, rect, area, *around, bgra, bytesPerRow);
+    if (area.isEmpty())
+        return true;
     const auto out = [&](int x, int y) {
         return bgra + std::ptrdiff_t(rect.maxY() - 1 - y) * bytesPerRow + std::ptrdiff_t(x - rect.x) * 4;
     };
@@ -66,19 +105,19 @@ bool renderChainBytes(WorkPool& pool, FloatBufferPool& buffers, const ImageNode&
         again.push_back(r);
     };
     if (const auto* picture = dynamic_cast<const BgraNode*>(chain->input.get());
-        picture && picture->bounds().contains(rect)) {
-        pool.parallelFor((rect.height + kChainBandRows - 1) / kChainBandRows, [&](int band) {
-            const int y0 = rect.y + band * kChainBandRows, y1 = std::min(y0 + kChainBandRows, rect.maxY());
+        picture && picture->bounds().contains(area)) {
+        pool.parallelFor((area.height + kChainBandRows - 1) / kChainBandRows, [&](int band) {
+            const int y0 = area.y + band * kChainBandRows, y1 = std::min(y0 + kChainBandRows, area.maxY());
             bool opaque = true;
             for (int y = y0; y < y1; ++y)
                 opaque
-                    &= chain->fromBytes(picture->pixelAt(rect.x, y), out(rect.x, y), rect.width, rect.x, y);
+                    &= chain->fromBytes(picture->pixelAt(area.x, y), out(area.x, y), area.width, area.x, y);
             if (over && !opaque)
-                redraw({rect.x, y0, rect.width, y1 - y0});
+                redraw({area.x, y0, area.width, y1 - y0});
         });
     } else {
         RenderJob job(pool, buffers);
-        job.run(*chain->input, rect, [&](const TileView& t) {
+        job.run(*chain->input, area, [&](const TileView& t) {
             bool opaque = true;
             for (int y = t.rect.y; y < t.rect.maxY(); ++y)
                 opaque &= chain->fromValues(t.row(y), out(t.rect.x, y), t.rect.width, t.rect.x, y);

@@ -1,6 +1,7 @@
 // A colour chain at the top of a render is drawn straight into the render's bytes, from its input's
-// tiles or from a decoded picture's bytes: the bytes must be those of the chain's working values
-// converted as every render converts them (clamped, colour held to alpha, rounded).
+// tiles or from a decoded picture's bytes, and a letterboxed one over a colour with that colour's
+// bytes around it: the bytes must be those of the render's working values converted as every
+// render converts them (clamped, colour held to alpha, rounded).
 #include "image_test_support.h"
 #include "platform/image/colour_chain.h"
 #include "platform/image/pixel_convert.h"
@@ -46,8 +47,9 @@ Image chainBytesLook(const Image& in, bool keepsAlpha)
 }
 
 // What the chain is laid over: nothing (it is the render's top), an opaque colour (a clip over the
-// project's background) or a picture.
-enum class ChainBelow { none, colour, picture };
+// project's background), a translucent one, a colour cut to the rectangle rendered or to less of
+// it, or a picture.
+enum class ChainBelow { none, colour, translucentColour, colourToRect, colourToPart, picture };
 
 struct ChainBytesCase {
     const char* name;
@@ -68,6 +70,15 @@ const ChainBytesCase kChainBytesCases[] = {
     {"opaque, laid over a colour", false, false, true, ChainBelow::colour, {0, 0, 77, 40}},
     {"opaque and scaled, laid over a colour", false, true, true, ChainBelow::colour, {2, 1, 111, 57}},
     {"raising alpha past 1, laid over a colour", false, false, false, ChainBelow::colour, {0, 0, 77, 40}},
+    {"letterboxed, laid over a colour", false, false, true, ChainBelow::colour, {-9, -5, 95, 52}},
+    {"letterboxed and scaled, laid over a colour", true, true, true, ChainBelow::colour, {-7, -6, 130, 75}},
+    {"letterboxed and translucent, laid over a translucent colour", true, false, true,
+        ChainBelow::translucentColour, {-3, 0, 83, 40}},
+    {"letterboxed, laid over a colour cut to the frame", false, true, true, ChainBelow::colourToRect,
+        {-12, -2, 140, 66}},
+    {"letterboxed, laid over a colour that covers part of the frame", false, false, true,
+        ChainBelow::colourToPart, {-9, -5, 95, 52}},
+    {"beside its chain, laid over a colour", false, false, true, ChainBelow::colour, {80, 2, 30, 20}},
     {"translucent, laid over a picture", true, false, true, ChainBelow::picture, {0, 0, 77, 40}},
     {"translucent and scaled, laid over a picture", true, true, true, ChainBelow::picture, {5, 3, 70, 33}},
 };
@@ -82,8 +93,16 @@ TEST(ColourChainBytes, AreTheChainsValuesConvertedAsEveryRenderConvertsThem)
             in = in.transformed(AffineTransform::scale(1.5, 1.5));
         Image look = chainBytesLook(in, c.keepsAlpha);
         ASSERT_EQ(colourStageCount(look), 2u) << c.name;
+        const ImageRect rect {
+            double(c.rect.x), double(c.rect.y), double(c.rect.width), double(c.rect.height)};
         if (c.below == ChainBelow::colour)
             look = look.compositedOver(Image::color({0.2, 0.4, 0.6, 1}));
+        else if (c.below == ChainBelow::translucentColour)
+            look = look.compositedOver(Image::color({0.9, 0.3, 0.1, 0.45}));
+        else if (c.below == ChainBelow::colourToRect)
+            look = look.compositedOver(Image::color({0.2, 0.4, 0.6, 1}).cropped(rect));
+        else if (c.below == ChainBelow::colourToPart)
+            look = look.compositedOver(Image::color({0.2, 0.4, 0.6, 1}).cropped(rect.insetBy(2, 1)));
         else if (c.below == ChainBelow::picture)
             look = look.compositedOver(chainBytesSource(120, 64, false)
                                            .transformed(AffineTransform::scale(-1, 1).translatedBy(120, 0)));
