@@ -197,9 +197,19 @@ TitleImages::Entry TitleImages::draw(const TitleSettings& title, QSize size)
                 if (outlined)
                     p.strokePath(glyphs, QPen(shade, stroke.widthF()));
             }
-            const Image blurred = Image::fromQImage(shape).applyingGaussianBlur(7 * title.shadow);
-            const QImage shadow = ImageRenderer().renderToQImage(blurred, {0, 0, W, H});
-            painter.drawImage(QPointF(0, 6 * title.shadow), shadow);
+            // Blurred over the glyphs' pixels and the blur's reach around them alone: the rest of
+            // the frame holds nothing to blur.
+            const QRect shaped = drawnBounds(shape);
+            if (!shaped.isEmpty()) {
+                const QImage glyphs = shape.copy(shaped);
+                const Image blurred = Image::fromQImage(glyphs)
+                                          .transformed(AffineTransform::translation(
+                                              shaped.left(), H - shaped.top() - glyphs.height()))
+                                          .applyingGaussianBlur(7 * title.shadow);
+                const PixelRect reach = PixelRect::enclosing(blurred.extent()).intersected({0, 0, W, H});
+                const QImage shadow = ImageRenderer().renderToQImage(blurred, reach);
+                painter.drawImage(QPointF(reach.x, H - reach.maxY() + 6 * title.shadow), shadow);
+            }
         }
         if (outlined) {
             painter.fillPath(glyphs, lbColor(title.color));
@@ -231,10 +241,29 @@ Image TitleImages::titleImage(const TitleSettings& title, QSize size)
         return Image::color(ImageColor::clear());
     const QString k = key(title, size);
     {
-        const std::lock_guard guard(lock_);
-        if (const auto it = cache_.constFind(k); it != cache_.cend())
-            return it->image;
+        std::unique_lock guard(lock_);
+        for (;;) {
+            if (const auto it = cache_.constFind(k); it != cache_.cend())
+                return it->image;
+            if (!drawing_.contains(k))
+                break;
+            drawnOne_.wait(guard);
+        }
+        drawing_.insert(k);
     }
+    // Whatever ends the drawing, the frames waiting for it look again (and one draws it).
+    struct Done {
+        TitleImages& titles;
+        const QString& k;
+        ~Done()
+        {
+            {
+                const std::lock_guard guard(titles.lock_);
+                titles.drawing_.remove(k);
+            }
+            titles.drawnOne_.notify_all();
+        }
+    } done {*this, k};
     Entry drawn = draw(title, size);
     if (drawn.image.isNull())
         return Image::color(ImageColor::clear());

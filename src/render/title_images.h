@@ -5,7 +5,8 @@
 // `kCapacity` entries (a slider dragged over a title makes a new key per value).
 //
 // Render threads, several frames at once: the cache is read and written under its lock, the
-// drawing happens outside it (two frames missing the same key both draw; the later store wins).
+// drawing happens outside it; a frame that misses a key another frame is drawing waits for that
+// drawing rather than drawing the title again.
 // Drawing needs a QGuiApplication (offscreen in tests and headless export).
 #pragma once
 
@@ -14,8 +15,10 @@
 #include <QHash>
 #include <QList>
 #include <QRectF>
+#include <QSet>
 #include <QSize>
 #include <QString>
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <utility>
@@ -66,6 +69,8 @@ private:
     static Entry draw(const TitleSettings& title, QSize size);
 
     mutable std::mutex lock_;
+    std::condition_variable drawnOne_; // a drawing ended
+    QSet<QString> drawing_; // keys being drawn, under lock_
     QHash<QString, Entry> cache_;
     std::size_t bytes_ = 0;
 };

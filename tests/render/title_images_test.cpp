@@ -6,7 +6,11 @@
 
 #include <QFontDatabase>
 #include <QImage>
+#include <array>
 #include <gtest/gtest.h>
+#include <latch>
+#include <thread>
+#include <vector>
 
 namespace tx {
 
@@ -92,6 +96,31 @@ TEST(TitleImagesTest, ShadowFallsBelowTheText)
     t.shadow = 1;
     const QRect shadowed = alphaBounds(rendered(titles.titleImage(t, frame), frame));
     EXPECT_GT(shadowed.bottom(), bare.bottom() + 6);
+    // Blurred around the glyphs: it spreads above them too, and to either side alike.
+    EXPECT_LT(shadowed.top(), bare.top());
+    EXPECT_NEAR(shadowed.left() + shadowed.right(), bare.left() + bare.right(), 2);
+}
+
+// Frames drawn at once that miss the same title share one drawing of it.
+TEST(TitleImagesTest, FramesMissingTheSameTitleAtOnceDrawItOnce)
+{
+    TitleImages titles;
+    TitleSettings t = plain();
+    t.shadow = 1;
+    constexpr int kFrames = 4;
+    std::array<Image, kFrames> got;
+    std::latch start(kFrames);
+    std::vector<std::thread> frames;
+    for (int i = 0; i < kFrames; ++i)
+        frames.emplace_back([&, i] {
+            start.arrive_and_wait();
+            got[std::size_t(i)] = titles.titleImage(t, {320, 180});
+        });
+    for (std::thread& f : frames)
+        f.join();
+    for (const Image& image : got)
+        EXPECT_TRUE(image.sameRecipe(got[0]));
+    EXPECT_EQ(titles.cachedCount(), 1u);
 }
 
 TEST(TitleImagesTest, CacheKeysEveryFieldAndTheFrameSize)
