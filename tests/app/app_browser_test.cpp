@@ -53,7 +53,7 @@ protected:
     {
         // The user's music folder, before any App reads it; it holds songs only where a test puts them.
         music = makeTempDir().release();
-        qputenv("XDG_MUSIC_DIR", music->path().toUtf8());
+        musicDir.emplace("XDG_MUSIC_DIR", music->path().toUtf8());
         sources = makeTempDir().release();
         ASSERT_TRUE(makeMedia(sources->filePath(QStringLiteral("pattern.mp4")),
             {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=2", "-c:v", "libx264", "-preset",
@@ -80,7 +80,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        qunsetenv("XDG_MUSIC_DIR");
+        musicDir.reset();
         delete music;
         music = nullptr;
         delete sources;
@@ -96,6 +96,7 @@ protected:
 
     static inline QTemporaryDir* sources = nullptr;
     static inline QTemporaryDir* music = nullptr;
+    static inline std::optional<EnvironmentSwitch> musicDir; // the user's music folder is `music`
 };
 
 TEST_F(AppBrowser, DroppedMoviesShowAsCardsWithThumbnailsAndACardDraggedOntoALaneBecomesAClip)

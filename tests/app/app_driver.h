@@ -14,6 +14,7 @@
 #include "platform/media/player.h"
 #include "platform/sys/defaults.h"
 #include "render/export_queue.h"
+#include "support/scoped_settings.h"
 #include "support/test_support.h"
 #include "ui/timeline/menu_builder.h"
 #include "ui/timeline/timeline_panel.h"
@@ -141,7 +142,7 @@ protected:
     void SetUp() override
     {
         dir = makeTempDir();
-        qputenv("TX_SUPPORT_DIR", QDir(dir->path()).filePath(QStringLiteral("support")).toUtf8());
+        supportDir.emplace("TX_SUPPORT_DIR", QDir(dir->path()).filePath(QStringLiteral("support")).toUtf8());
         // Not a first launch: the help sheet the first launch opens would take the keys these tests
         // type, and the first launch's layout may hide the docked mixer where the window cannot
         // hold it (the first launch has tests of its own).
@@ -178,7 +179,7 @@ protected:
     {
         releaseApp(app);
         queue.reset();
-        qunsetenv("TX_SUPPORT_DIR");
+        supportDir.reset();
     }
 
     // Shows the window as the program does, optionally with files handed over on the command line,
@@ -461,6 +462,7 @@ protected:
     }
 
     std::unique_ptr<QTemporaryDir> dir;
+    std::optional<EnvironmentSwitch> supportDir; // the App's support folder is in `dir` during a test
     FakeDialogs dialogs;
     QList<QUrl> chosenFiles; // what the media open panel answers
     QList<QUrl> revealed; // what the queue asked the file manager to show

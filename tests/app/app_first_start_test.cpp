@@ -6,6 +6,7 @@
 // screens: the docked mixer shows its strips whole and an audio track stays in view.
 #include "app_driver.h"
 
+#include "support/scoped_settings.h"
 #include "ui/kit/knob.h"
 #include "ui/kit/screen_fit.h"
 #include "ui/mixer/mixer_dock.h"
@@ -57,8 +58,8 @@ protected:
     void TearDown() override
     {
         app.reset();
-        Defaults::setStandardFile(QString());
-        qunsetenv("TX_SUPPORT_DIR");
+        defaultsFile_.reset();
+        supportDir.reset();
     }
 
     QString defaultsFile() const { return QDir(support).filePath(QStringLiteral("Defaults.json")); }
@@ -67,8 +68,9 @@ protected:
     // the window is up are answered before this returns.
     void start()
     {
-        qputenv("TX_SUPPORT_DIR", support.toUtf8());
-        Defaults::setStandardFile(defaultsFile());
+        supportDir.emplace("TX_SUPPORT_DIR", support.toUtf8());
+        defaultsFile_.emplace([file = defaultsFile()] { Defaults::setStandardFile(file); },
+            [] { Defaults::setStandardFile(QString()); });
         App::Options options;
         options.dialogs = &dialogs;
         options.exports = &queue;
@@ -97,6 +99,9 @@ protected:
 
     std::unique_ptr<QTemporaryDir> dir;
     QString support;
+    // The support folder and the standard defaults file are the test's own from start() on.
+    std::optional<EnvironmentSwitch> supportDir;
+    std::optional<ScopedSwitch> defaultsFile_;
     WindowFirstDialogs dialogs;
     ExportQueue queue;
     std::unique_ptr<App> app;

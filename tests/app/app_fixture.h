@@ -5,6 +5,7 @@
 #include "app.h"
 #include "editor/dialog_fakes.h"
 #include "render/export_queue.h"
+#include "support/scoped_settings.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -34,7 +35,7 @@ protected:
     void SetUp() override
     {
         dir = makeTempDir();
-        qputenv("TX_SUPPORT_DIR", QDir(dir->path()).filePath(QStringLiteral("support")).toUtf8());
+        supportDir.emplace("TX_SUPPORT_DIR", QDir(dir->path()).filePath(QStringLiteral("support")).toUtf8());
         App::Options options;
         options.dialogs = &dialogs;
         options.openFiles = [this](const FileDialogs::OpenPanel&) { return chosenFiles; };
@@ -45,10 +46,11 @@ protected:
     void TearDown() override
     {
         releaseApp(app);
-        qunsetenv("TX_SUPPORT_DIR");
+        supportDir.reset();
     }
 
     std::unique_ptr<QTemporaryDir> dir;
+    std::optional<EnvironmentSwitch> supportDir; // the App's support folder is in `dir` during a test
     FakeDialogs dialogs;
     QList<QUrl> chosenFiles; // what the media open panel answers
     ExportQueue queue;

@@ -7,6 +7,7 @@
 #include "wire_settings.h"
 
 #include "platform/sys/defaults.h"
+#include "support/scoped_settings.h"
 #include "ui/help/help_view.h"
 #include "ui/settings/appearance_settings.h"
 #include "ui/settings/settings_view.h"
@@ -238,7 +239,8 @@ TEST_F(AppSettings, TheAboutBoxesCreditsFillTheWindowUntilClosed)
 TEST(AppFirstLaunch, OpensTheHelpAtStart)
 {
     const auto dir = makeTempDir();
-    qputenv("TX_SUPPORT_DIR", QDir(dir->path()).filePath(QStringLiteral("support")).toUtf8());
+    const EnvironmentSwitch supportDir(
+        "TX_SUPPORT_DIR", QDir(dir->path()).filePath(QStringLiteral("support")).toUtf8());
     Defaults::standard().remove(MainView::welcomedKey);
     FakeDialogs dialogs;
     ExportQueue queue;
@@ -253,7 +255,6 @@ TEST(AppFirstLaunch, OpensTheHelpAtStart)
         EXPECT_EQ(app.settings().helpView()->selected(), "start");
         EXPECT_EQ(Defaults::standard().boolValue(MainView::welcomedKey), true);
     }
-    qunsetenv("TX_SUPPORT_DIR");
 }
 
 } // namespace

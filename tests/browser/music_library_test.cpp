@@ -1,5 +1,6 @@
 #include "browser/music_library.h"
 #include "music_test_support.h"
+#include "support/scoped_settings.h"
 #include "support/test_support.h"
 
 #include <QDateTime>
@@ -55,13 +56,12 @@ TEST_F(MusicLibraryTest, FirstRunUsesTheDefaultsAndWritesNothing)
 
 TEST_F(MusicLibraryTest, DefaultFolderIsTheXdgMusicFolder)
 {
-    const QByteArray old = qgetenv("XDG_MUSIC_DIR");
-    qputenv("XDG_MUSIC_DIR", "/srv/tunes/");
-    EXPECT_EQ(MusicLibrary::defaultFolders(), QStringList {QStringLiteral("/srv/tunes")});
-    qunsetenv("XDG_MUSIC_DIR");
+    {
+        const test::EnvironmentSwitch tunes("XDG_MUSIC_DIR", QByteArray("/srv/tunes/"));
+        EXPECT_EQ(MusicLibrary::defaultFolders(), QStringList {QStringLiteral("/srv/tunes")});
+    }
+    const test::EnvironmentSwitch none("XDG_MUSIC_DIR", std::nullopt);
     EXPECT_EQ(MusicLibrary::defaultFolders(), QStringList {QDir::homePath() + QStringLiteral("/Music")});
-    if (!old.isNull())
-        qputenv("XDG_MUSIC_DIR", old);
 }
 
 TEST_F(MusicLibraryTest, ScanPublishesOnTheMainThreadAndWritesTheIndex)

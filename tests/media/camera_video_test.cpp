@@ -1,6 +1,7 @@
 #include "media/camera_video.h"
 
 #include "media_test_support.h"
+#include "support/scoped_settings.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -185,21 +186,15 @@ TEST_F(Converter, ProgramIsTheFirstExecutableCandidate)
     EXPECT_EQ(CameraVideo::firstExecutable({"", plain, dir->path() + "/missing", program}), program);
     EXPECT_EQ(CameraVideo::firstExecutable({"", plain}), std::nullopt);
 
-    const QByteArray saved = qgetenv("TX_FFMPEG");
-    const bool wasSet = qEnvironmentVariableIsSet("TX_FFMPEG");
     for (const QString& value : {QString(), plain}) {
-        qputenv("TX_FFMPEG", value.toUtf8());
+        const test::EnvironmentSwitch chosen("TX_FFMPEG", value.toUtf8());
         const QStringList candidates = CameraVideo::ffmpegCandidates();
         ASSERT_FALSE(candidates.isEmpty());
         EXPECT_EQ(candidates.front(), value);
         EXPECT_NE(CameraVideo::ffmpeg(), value); // falls through to a later candidate
     }
-    qputenv("TX_FFMPEG", program.toUtf8());
+    const test::EnvironmentSwitch chosen("TX_FFMPEG", program.toUtf8());
     EXPECT_EQ(CameraVideo::ffmpeg(), program);
-    if (wasSet)
-        qputenv("TX_FFMPEG", saved);
-    else
-        qunsetenv("TX_FFMPEG");
 }
 
 TEST(CameraVideo, ExplainsTheConverterLine)

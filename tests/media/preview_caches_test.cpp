@@ -2,6 +2,7 @@
 
 #include "media/waveform_pro.h"
 #include "support/editor_fixture.h"
+#include "support/scoped_settings.h"
 #include "support/stepping_clock.h"
 #include "support/test_support.h"
 
@@ -47,7 +48,7 @@ class Previews : public test::EditorFixture {
 protected:
     void SetUp() override
     {
-        qputenv("TX_SUPPORT_DIR", support->path().toUtf8());
+        supportDir.emplace("TX_SUPPORT_DIR", support->path().toUtf8());
         make();
         PreviewCaches::Setup s;
         s.clock = &workerClock;
@@ -56,7 +57,7 @@ protected:
     void TearDown() override
     {
         caches.reset();
-        qunsetenv("TX_SUPPORT_DIR");
+        supportDir.reset();
     }
 
     MediaItem item(
@@ -84,6 +85,7 @@ protected:
 
     std::unique_ptr<QTemporaryDir> support = test::makeTempDir();
     std::unique_ptr<QTemporaryDir> files = test::makeTempDir();
+    std::optional<test::EnvironmentSwitch> supportDir; // the support folder is `support` during a test
     SteppingClock workerClock {0};
     std::unique_ptr<PreviewCaches> caches;
 };

@@ -3,6 +3,7 @@
 #include "editor/dialog_fakes.h"
 #include "media/preview_caches.h"
 #include "media_test_support.h"
+#include "support/scoped_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,7 @@ class Relink : public test::DialogFixture {
 protected:
     void SetUp() override
     {
-        qputenv("TX_SUPPORT_DIR", root->path().toUtf8());
+        supportDir.emplace("TX_SUPPORT_DIR", root->path().toUtf8());
         hooks.generateThumbs = [this](EditorModel&, const MediaItem& m) { thumbsFor.push_back(m.name); };
         hooks.generateWave = [this](EditorModel&, const MediaItem& m) { wavesFor.push_back(m.name); };
         QDir().mkpath(oldDir);
@@ -36,7 +37,7 @@ protected:
         scheduler.runPending();
         builder->builds.clear();
     }
-    void TearDown() override { qunsetenv("TX_SUPPORT_DIR"); }
+    void TearDown() override { supportDir.reset(); }
 
     static void touch(const QString& path)
     {
@@ -48,6 +49,7 @@ protected:
     QString path(int i) const { return model->project().media[i].url.toLocalFile(); }
 
     std::unique_ptr<QTemporaryDir> root = test::makeTempDir();
+    std::optional<test::EnvironmentSwitch> supportDir; // the support folder is `root` during a test
     QString oldDir = root->path() + "/old";
     QString newDir = root->path() + "/new";
     std::vector<QString> thumbsFor, wavesFor;

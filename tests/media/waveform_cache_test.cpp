@@ -1,5 +1,6 @@
 #include "media/waveform_pro.h"
 
+#include "support/scoped_settings.h"
 #include "support/test_support.h"
 
 #include <QCryptographicHash>
@@ -54,8 +55,8 @@ WaveData sample(int buckets)
 
 class WaveformCache : public testing::Test {
 protected:
-    void SetUp() override { qputenv("TX_SUPPORT_DIR", support->path().toUtf8()); }
-    void TearDown() override { qunsetenv("TX_SUPPORT_DIR"); }
+    void SetUp() override { supportDir.emplace("TX_SUPPORT_DIR", support->path().toUtf8()); }
+    void TearDown() override { supportDir.reset(); }
 
     QString media(const QString& name, const QByteArray& bytes = "audio")
     {
@@ -67,6 +68,7 @@ protected:
 
     std::unique_ptr<QTemporaryDir> support = test::makeTempDir();
     std::unique_ptr<QTemporaryDir> work = test::makeTempDir();
+    std::optional<test::EnvironmentSwitch> supportDir; // the support folder is `support` during a test
 };
 
 TEST_F(WaveformCache, TheFolderIsWaveformsInTheCachesFolder)

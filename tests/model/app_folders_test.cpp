@@ -1,5 +1,6 @@
 #include "model/app_folders.h"
 
+#include "support/scoped_settings.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -14,35 +15,27 @@ namespace {
 // Points the XDG data and cache folders into a temporary home and restores the environment after.
 class AppFoldersTest : public testing::Test {
 protected:
+    // The folders' variables point into a folder of the test's own; each comes back as it was
+    // after the test, with what a test sets in between.
     void SetUp() override
     {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "TX_SUPPORT_DIR"})
-            saved_.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
         dir_ = test::makeTempDir();
         data_ = dir_->filePath("data");
         cache_ = dir_->filePath("cache");
         QDir().mkpath(data_);
         QDir().mkpath(cache_);
-        qputenv("XDG_DATA_HOME", data_.toUtf8());
-        qputenv("XDG_CACHE_HOME", cache_.toUtf8());
-        qunsetenv("TX_SUPPORT_DIR");
+        dataHome_.emplace("XDG_DATA_HOME", data_.toUtf8());
+        cacheHome_.emplace("XDG_CACHE_HOME", cache_.toUtf8());
+        support_.emplace("TX_SUPPORT_DIR", std::nullopt);
     }
     void TearDown() override
     {
-        for (const auto& s : saved_) {
-            if (s.set)
-                qputenv(s.name, s.value);
-            else
-                qunsetenv(s.name);
-        }
+        support_.reset();
+        cacheHome_.reset();
+        dataHome_.reset();
     }
 
-    struct Saved {
-        const char* name;
-        QByteArray value;
-        bool set;
-    };
-    std::vector<Saved> saved_;
+    std::optional<test::EnvironmentSwitch> dataHome_, cacheHome_, support_;
     std::unique_ptr<QTemporaryDir> dir_;
     QString data_, cache_;
 };

@@ -1,5 +1,6 @@
 #include "model/hardware_profile.h"
 
+#include "support/scoped_settings.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -219,13 +220,8 @@ TEST(HardwareEncoders, OnlyFamiliesWithAMatchingDevice)
 
 TEST(HardwareEncoders, MissingProgramGivesNone)
 {
-    const QByteArray saved = qgetenv("TX_FFMPEG");
-    qputenv("TX_FFMPEG", "/nonexistent/ffmpeg");
+    const test::EnvironmentSwitch missing("TX_FFMPEG", QByteArray("/nonexistent/ffmpeg"));
     EXPECT_TRUE(HardwareProfile::probeEncoders({GPUInfo {0, "g", 1}}).isEmpty());
-    if (saved.isEmpty())
-        qunsetenv("TX_FFMPEG");
-    else
-        qputenv("TX_FFMPEG", saved);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "model/error_log.h"
 #include "model/hardware_profile.h"
 #include "model/project.h"
+#include "support/scoped_settings.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -38,11 +39,10 @@ TEST(ProblemReportTest, MachineSummaryStatesTheProcessorLevel)
     EXPECT_EQ(ProblemReport::machineSummary(facts(16), "1.4", "v3 (capped from v4)"),
         "OptiPlex 7070 · Intel(R) Core(TM) i5-8400 CPU @ 2.80GHz · level v3 (capped from v4) · 6 cores · "
         "16 GB · Linux Debian GNU/Linux 12 (bookworm) · Tavrix 1.4");
-    const QString before = ProblemReport::cpuLevel();
-    ProblemReport::useCpuLevel("v3");
+    const test::ScopedSwitch level([] { ProblemReport::useCpuLevel("v3"); },
+        [before = ProblemReport::cpuLevel()] { ProblemReport::useCpuLevel(before); });
     EXPECT_TRUE(ProblemReport::machineSummary().contains(" · level v3 · "));
     EXPECT_TRUE(ErrorLog::machineSummary().contains(" · level v3 · "));
-    ProblemReport::useCpuLevel(before);
 }
 
 TEST(ProblemReportTest, ProjectSummaryLine)
@@ -115,14 +115,14 @@ TEST(ProblemReportTest, StatsCountTheActiveSequenceOnly)
 TEST(ProblemReportTest, SharedReportReadsTheOpenProject)
 {
     auto dir = test::makeTempDir();
-    const QByteArray saved = qgetenv("TX_SUPPORT_DIR");
-    qputenv("TX_SUPPORT_DIR", dir->path().toUtf8());
+    const test::EnvironmentSwitch support("TX_SUPPORT_DIR", dir->path().toUtf8());
 
     EXPECT_EQ(ErrorLog::projectSummary(), "no project open");
     Project project;
     project.name = "Open";
     const Project* open = nullptr;
-    ProblemReport::useProjectSource([&] { return open; });
+    const test::ScopedSwitch source([&] { ProblemReport::useProjectSource([&] { return open; }); },
+        [] { ProblemReport::useProjectSource({}); });
     EXPECT_EQ(ErrorLog::projectSummary(), "no project open"); // the editor model is gone
     open = &project;
     const QString line = ProblemReport::projectSummary(ProblemReport::stats(project));
@@ -132,12 +132,6 @@ TEST(ProblemReportTest, SharedReportReadsTheOpenProject)
     EXPECT_TRUE(report.startsWith("TAVRIX BY KALMORA · KLMR — PROBLEM REPORT\n"));
     EXPECT_TRUE(report.contains("\n" + ErrorLog::machineSummary() + "\n" + line + "\n\n"));
     EXPECT_TRUE(report.endsWith(ErrorLog::noLogText));
-
-    ProblemReport::useProjectSource({});
-    if (saved.isEmpty())
-        qunsetenv("TX_SUPPORT_DIR");
-    else
-        qputenv("TX_SUPPORT_DIR", saved);
 }
 
 TEST(ProblemReportTest, ReportAssemblesHeaderTimeLinesAndLogTail)

@@ -1,9 +1,11 @@
+#include "support/scoped_settings.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace tx::test {
 namespace {
@@ -11,12 +13,8 @@ namespace {
 // Points TX_TEST_TMP at a fresh folder for one test and restores it after.
 class SharedFixtureDirTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved_ = qEnvironmentVariable("TX_TEST_TMP");
-        qputenv("TX_TEST_TMP", root_.path().toUtf8());
-    }
-    void TearDown() override { qputenv("TX_TEST_TMP", saved_.toUtf8()); }
+    void SetUp() override { testTmp_.emplace("TX_TEST_TMP", root_.path().toUtf8()); }
+    void TearDown() override { testTmp_.reset(); }
 
     static bool write(const QString& path, const QByteArray& bytes)
     {
@@ -35,7 +33,7 @@ protected:
     }
 
     QTemporaryDir root_;
-    QString saved_;
+    std::optional<test::EnvironmentSwitch> testTmp_;
 };
 
 TEST_F(SharedFixtureDirTest, MakesOnceAndANewRecipeGetsANewFolder)

@@ -3,6 +3,7 @@
 #include "audio/audio_catalog.h"
 #include "audio/audio_fx_kind_info.h"
 #include "presets/library.h"
+#include "support/scoped_settings.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -144,8 +145,7 @@ TEST(RecordedAction, OneBadStepOrFieldFailsTheActionAndTheLibrary)
 
 TEST(RecordedAction, LabelsFollowTheCataloguesWithAFullStopInEveryRegion)
 {
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const test::LocaleSwitch german(QLocale(QLocale::German, QLocale::Germany));
     const Preset& preset = Library::presets().front();
     // The audio catalogue the labels name catalogue effects from.
     FXSpec catalogued;
@@ -195,7 +195,6 @@ TEST(RecordedAction, LabelsFollowTheCataloguesWithAFullStopInEveryRegion)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.step.label(audio), c.label);
-    QLocale::setDefault(before);
 }
 
 TEST(RecordedAction, StepsAreEqualByCaseAndEveryField)

@@ -1,4 +1,5 @@
 #include "platform/media/asset.h"
+#include "support/scoped_settings.h"
 #include "support/test_support.h"
 #include "tools/speed/speed_render.h"
 
@@ -9,6 +10,11 @@
 #include <QLocale>
 #include <clocale>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tx::test {
 
@@ -74,19 +80,15 @@ protected:
         setup.program = [stub] { return std::optional<QString>(stub); };
         setup.folder = [this] { return folder; };
         setup.threads = 3;
-        for (const char* name : {"STUB_FAIL_ON", "STUB_CRASH", "STUB_WAIT"})
-            qunsetenv(name);
-        qputenv("STUB_LOG", log.toUtf8());
-        qputenv("STUB_US", "1000000");
-        qputenv("STUB_MOVIE", movie.toUtf8());
+        // The stub's variables, each back as it was after the test, with what a test sets between.
+        const std::pair<const char*, std::optional<QByteArray>> variables[] {{"STUB_LOG", log.toUtf8()},
+            {"STUB_US", QByteArray("1000000")}, {"STUB_MOVIE", movie.toUtf8()},
+            {"STUB_FAIL_ON", std::nullopt}, {"STUB_CRASH", std::nullopt}, {"STUB_WAIT", std::nullopt}};
+        for (const auto& [name, value] : variables)
+            stubEnvironment.push_back(std::make_unique<test::EnvironmentSwitch>(name, value));
         source = dir->filePath(QStringLiteral("clip.mov"));
     }
-    void TearDown() override
-    {
-        for (const char* name :
-            {"STUB_LOG", "STUB_US", "STUB_FAIL_ON", "STUB_CRASH", "STUB_WAIT", "STUB_MOVIE"})
-            qunsetenv(name);
-    }
+    void TearDown() override { stubEnvironment.clear(); }
 
     // Every run's arguments, in order; a concat list given to a run follows it as one entry.
     QList<QStringList> runs() const
@@ -135,6 +137,7 @@ protected:
     std::unique_ptr<QTemporaryDir> dir;
     QString log;
     QString folder;
+    std::vector<std::unique_ptr<test::EnvironmentSwitch>> stubEnvironment;
     QString source;
     SpeedRender::Setup setup;
 };
@@ -185,14 +188,14 @@ TEST(SpeedRenderText, ArgumentsAreTheSameInAGermanLocale)
             + QStringList {SpeedRender::tag(12.3456), SpeedRender::atempo(0.3)};
     };
     const QStringList c = lists();
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = previous ? previous : "C";
-    std::setlocale(LC_ALL, "de_DE.UTF-8"); // where installed; the Qt default changes regardless
-    const QStringList german = lists();
-    std::setlocale(LC_ALL, saved.c_str());
-    QLocale::setDefault(before);
+    const QStringList german = [&] {
+        const test::LocaleSwitch locale(QLocale(QLocale::German, QLocale::Germany));
+        const char* previous = std::setlocale(LC_ALL, nullptr);
+        // Where installed; the Qt default changes regardless.
+        const test::ScopedSwitch cLocale([] { std::setlocale(LC_ALL, "de_DE.UTF-8"); },
+            [saved = std::string(previous ? previous : "C")] { std::setlocale(LC_ALL, saved.c_str()); });
+        return lists();
+    }();
     EXPECT_EQ(german, c);
 }
 

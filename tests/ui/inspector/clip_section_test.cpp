@@ -1,6 +1,7 @@
 #include "ui/inspector/clip_section.h"
 
 #include "inspector_fixture.h"
+#include "support/scoped_settings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -131,8 +132,7 @@ TEST_F(ClipSectionTest, AFieldBeingTypedIntoIsNotOverwrittenByAPublish)
 
 TEST_F(ClipSectionTest, DecimalCommaLocaleReadsAndWritesTheFieldsButNotTheInPoint)
 {
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const test::LocaleSwitch german(QLocale(QLocale::German, QLocale::Germany));
     (void)model->update(id, [](Clip& c) { c.inPoint = 2.5; });
     section = std::make_unique<ClipSection>(*model, current(), Look::studio());
     section->show();
@@ -142,7 +142,6 @@ TEST_F(ClipSectionTest, DecimalCommaLocaleReadsAndWritesTheFieldsButNotTheInPoin
     EXPECT_DOUBLE_EQ(current().duration, 2.5);
     publish();
     EXPECT_EQ(section->lengthField()->text(), "2,50");
-    QLocale::setDefault(before);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/inspector/keyed_slider.h"
 
+#include "support/scoped_settings.h"
 #include "ui/inspector/key_diamond.h"
 #include "ui/kit/kit_test_support.h"
 #include "ui/kit/row_parts.h"
@@ -176,8 +177,7 @@ TEST_F(KeyedSliderWidget, TheDiamondShowsWhetherTheValueIsAnimatedAndKeyedHere)
 
 TEST_F(KeyedSliderWidget, TheReadOutUsesTheFormatInTheCLocale)
 {
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const test::LocaleSwitch german(QLocale(QLocale::German, QLocale::Germany));
     struct Case {
         const char* format;
         double value;
@@ -189,7 +189,6 @@ TEST_F(KeyedSliderWidget, TheReadOutUsesTheFormatInTheCLocale)
         EXPECT_EQ(slider->readout()->text(), QString::fromUtf8(c.text)) << c.format;
         EXPECT_EQ(RowParts::printf(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text));
     }
-    QLocale::setDefault(before);
 }
 
 TEST_F(KeyedSliderWidget, TheSliderShowsTheValueAtTheLocalTime)

@@ -2,6 +2,7 @@
 
 #include "platform/sys/background_job.h"
 #include "platform/sys/defaults.h"
+#include "support/scoped_settings.h"
 #include "ui/kit/icon_painter.h"
 #include "ui/kit/key.h"
 #include "ui/kit/knob.h"
@@ -91,10 +92,10 @@ TEST(Knob, IsOneAdjustableAccessibilityElement)
     ASSERT_TRUE(a);
     EXPECT_EQ(a->text(QAccessible::Name), "Gain");
     EXPECT_EQ(a->text(QAccessible::Value), "0.40");
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German)); // a decimal comma must not reach the text
-    EXPECT_EQ(a->text(QAccessible::Value), "0.40");
-    QLocale::setDefault(before);
+    {
+        const test::LocaleSwitch german(QLocale(QLocale::German)); // a decimal comma must not reach the text
+        EXPECT_EQ(a->text(QAccessible::Value), "0.40");
+    }
     EXPECT_EQ(a->childCount(), 0);
     ASSERT_TRUE(a->actionInterface());
     a->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());

@@ -3,6 +3,7 @@
 
 #include "platform/sys/clock.h"
 #include "platform/sys/scheduler.h"
+#include "support/scoped_switch.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -79,12 +80,15 @@ TEST(CreditsScene, RaccoonWalksTurnsHopsAndBlinks)
 
 TEST(CreditsScene, VersionFallsBackToOnePointZero)
 {
-    const QString kept = QCoreApplication::applicationVersion();
-    QCoreApplication::setApplicationVersion(QString());
-    EXPECT_EQ(CreditsScene::version(), "1.0");
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.3"));
-    EXPECT_EQ(CreditsScene::version(), "2.3");
-    QCoreApplication::setApplicationVersion(kept);
+    for (const auto& [version, shown] :
+        {std::pair {QString(), "1.0"}, std::pair {QStringLiteral("2.3"), "2.3"}}) {
+        const test::ScopedSwitch set(
+            [version = version] { QCoreApplication::setApplicationVersion(version); },
+            [kept = QCoreApplication::applicationVersion()] {
+                QCoreApplication::setApplicationVersion(kept);
+            });
+        EXPECT_EQ(CreditsScene::version(), shown);
+    }
     EXPECT_FALSE(CreditsScene::buildDate().isEmpty());
 }
 
