@@ -1,4 +1,5 @@
 #include "support/editor_fixture.h"
+#include "support/scoped_switch.h"
 
 #include "editor/effect_preset_ref.h"
 #include "editor/title_template.h"
@@ -210,24 +211,29 @@ TEST_F(LockedEdits, AChangeOutsideItsScopeIsRefusedWhole)
     const Project before = project();
     strayEdits = 2; // the two faulty edits below
     lockedEditsFaults.clear();
-    const EditorDocument::ScopeFault buildFault = EditorDocument::setScopeFault(&keepLockedEditsFault);
-    const EditResult r
-        = model->edit(QStringLiteral("Faulty"), EditScope::of(TrackKind::video), [](Project& p) {
-              p.tracks[lockedV1].clips.clear();
-              p.tracks[lockedA1].clips.clear();
-              p.tracks.append(Track());
-          });
-    EXPECT_TRUE(r.refusedEdit());
-    EXPECT_EQ(project(), before);
-    EXPECT_EQ(steps(), 0u);
+    EditorDocument::ScopeFault buildFault = nullptr;
+    EditorDocument::ScopeFault taken = nullptr; // the handler the switch took back
+    {
+        const ScopedSwitch kept([&] { buildFault = EditorDocument::setScopeFault(&keepLockedEditsFault); },
+            [&] { taken = EditorDocument::setScopeFault(buildFault); });
+        const EditResult r
+            = model->edit(QStringLiteral("Faulty"), EditScope::of(TrackKind::video), [](Project& p) {
+                  p.tracks[lockedV1].clips.clear();
+                  p.tracks[lockedA1].clips.clear();
+                  p.tracks.append(Track());
+              });
+        EXPECT_TRUE(r.refusedEdit());
+        EXPECT_EQ(project(), before);
+        EXPECT_EQ(steps(), 0u);
 
-    // Removing a track the scope does not allow, or reordering it, are told apart by id: the
-    // first is refused, the second is no change of the track.
-    const EditResult removed = model->edit(QStringLiteral("Faulty"), EditScope::of(TrackKind::video),
-        [](Project& p) { p.tracks.removeAt(lockedA1); });
-    EXPECT_TRUE(removed.refusedEdit());
-    EXPECT_EQ(project(), before);
-    EXPECT_EQ(EditorDocument::setScopeFault(buildFault), &keepLockedEditsFault);
+        // Removing a track the scope does not allow, or reordering it, are told apart by id: the
+        // first is refused, the second is no change of the track.
+        const EditResult removed = model->edit(QStringLiteral("Faulty"), EditScope::of(TrackKind::video),
+            [](Project& p) { p.tracks.removeAt(lockedA1); });
+        EXPECT_TRUE(removed.refusedEdit());
+        EXPECT_EQ(project(), before);
+    }
+    EXPECT_EQ(taken, &keepLockedEditsFault);
     ASSERT_EQ(lockedEditsFaults.size(), 2u);
     EXPECT_EQ(lockedEditsFaults[0],
         QStringLiteral("EditorModel::edit: \"Faulty\" changed track \"Audio 1\" outside its scope"));

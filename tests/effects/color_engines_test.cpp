@@ -104,10 +104,9 @@ TEST(ColorEngines, SelectiveColorKeepsRedAndGreysGreen)
 TEST(ColorEngines, AbsentKernelsLeaveThePictureUnchanged)
 {
     const Image in = rampPicture();
-    K::setAbsentForTesting(true);
+    const auto absent = test::kernelsAbsent();
     for (const char* id : {"lgg", "splittone", "fade", "selective"})
         EXPECT_TRUE(renderEngine(id, in).sameRecipe(in)) << id;
-    K::setAbsentForTesting(false);
 }
 
 } // namespace tx::test

@@ -4,7 +4,10 @@
 #include "effects/effect_filters.h"
 #include "effects/engines.h"
 #include "effects/kernels.h"
+#include "effects/retouch_kernels.h"
+#include "platform/image/filter_table.h"
 #include "platform/image/image_test_support.h"
+#include "support/scoped_switch.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -12,13 +15,32 @@
 namespace tx::test {
 
 // The effect tests run with strict filter names (filter_names_test.cpp); a test of the lenient
-// fallback itself holds one of these while it runs.
-struct LenientFilterNames {
-    LenientFilterNames() { setStrictFilterNames(false); }
-    ~LenientFilterNames() { setStrictFilterNames(true); }
-    LenientFilterNames(const LenientFilterNames&) = delete;
-    LenientFilterNames& operator=(const LenientFilterNames&) = delete;
-};
+// fallback itself holds one of these while it runs, and the mode it found comes back after.
+inline ScopedSwitch lenientFilterNames()
+{
+    return ScopedSwitch(
+        [] { setStrictFilterNames(false); }, [strict = strictFilters()] { setStrictFilterNames(strict); });
+}
+
+// The effect kernels hidden while the switch lives, as on a system that cannot make them.
+inline ScopedSwitch kernelsAbsent()
+{
+    return ScopedSwitch([] { K::setAbsentForTesting(true); }, [] { K::setAbsentForTesting(false); });
+}
+
+// The retouch kernels hidden while the switch lives.
+inline ScopedSwitch retouchKernelsAbsent()
+{
+    return ScopedSwitch([] { KA::setAbsentForTesting(true); }, [] { KA::setAbsentForTesting(false); });
+}
+
+// The retouch smoothing at full resolution while the switch lives, rather than on its half-size
+// copy.
+inline ScopedSwitch retouchAtFullResolution()
+{
+    return ScopedSwitch(
+        [] { KA::setFullResolutionForTesting(true); }, [] { KA::setFullResolutionForTesting(false); });
+}
 
 // The frame of rampPicture(): what the engine tests render and compare over.
 inline const PixelRect kFrame {0, 0, 64, 36};

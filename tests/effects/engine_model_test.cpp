@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Hsv,
 
 TEST(FilterHelper, AnUnknownFilterOrOneWithoutOutputGivesTheInputBack)
 {
-    const test::LenientFilterNames lenient;
+    const auto lenient = test::lenientFilterNames();
     const Image in = Image::color(ImageColor::white()).cropped({0, 0, 4, 4});
     EXPECT_TRUE(f("CINoSuchFilter", in).sameRecipe(in));
     // The blend needs a background; without one it has no output.

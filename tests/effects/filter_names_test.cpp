@@ -12,6 +12,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -21,8 +22,14 @@ namespace {
 
 class StrictFilterNames : public testing::Environment {
 public:
-    void SetUp() override { setStrictFilterNames(true); }
-    void TearDown() override { setStrictFilterNames(false); }
+    void SetUp() override
+    {
+        strict_.emplace([] { setStrictFilterNames(true); }, [] { setStrictFilterNames(false); });
+    }
+    void TearDown() override { strict_.reset(); }
+
+private:
+    std::optional<test::ScopedSwitch> strict_;
 };
 [[maybe_unused]] testing::Environment* const strictFilterNamesEnvironment
     = testing::AddGlobalTestEnvironment(new StrictFilterNames);
@@ -36,7 +43,7 @@ TEST(FilterNames, AMisspeltNameThrowsNamingItAndOtherwiseGivesTheInputBack)
     } catch (const std::invalid_argument& e) {
         EXPECT_NE(std::string(e.what()).find("CIGaussianBlurr"), std::string::npos);
     }
-    const test::LenientFilterNames lenient;
+    const auto lenient = test::lenientFilterNames();
     EXPECT_TRUE(f("CIGaussianBlurr", in).sameRecipe(in));
 }
 

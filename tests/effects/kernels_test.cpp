@@ -1,5 +1,6 @@
 #include "effects/kernels.h"
 #include "platform/image/image_test_support.h"
+#include "support/scoped_switch.h"
 
 #include <gtest/gtest.h>
 
@@ -243,11 +244,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, Warps,
 TEST(Kernels, AbsentOnlyThroughTheTestHook)
 {
     EXPECT_NE(K::fade(), nullptr);
-    K::setAbsentForTesting(true);
-    EXPECT_EQ(K::fade(), nullptr);
-    EXPECT_EQ(K::tile(), nullptr);
-    EXPECT_EQ(K::rgbSplit(), nullptr);
-    K::setAbsentForTesting(false);
+    {
+        const test::ScopedSwitch absent(
+            [] { K::setAbsentForTesting(true); }, [] { K::setAbsentForTesting(false); });
+        EXPECT_EQ(K::fade(), nullptr);
+        EXPECT_EQ(K::tile(), nullptr);
+        EXPECT_EQ(K::rgbSplit(), nullptr);
+    }
     EXPECT_NE(K::fade(), nullptr);
 }
 

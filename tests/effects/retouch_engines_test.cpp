@@ -141,13 +141,12 @@ TEST(RetouchEngines, APartlyTransparentPictureKeepsItsAlpha)
 TEST(RetouchEngines, AnAbsentKernelMakesItsEngineAPassThrough)
 {
     const Image in = portrait();
-    KA::setAbsentForTesting(true);
+    const auto absent = test::retouchKernelsAbsent();
     for (const auto& [name, render] : renderers()) {
         if (std::string(name) != "eyes") { // the eyes need no kernel of their own
             EXPECT_TRUE(render(in, {face()}).sameRecipe(in)) << name;
         }
     }
-    KA::setAbsentForTesting(false);
 }
 
 // Where a point lies within reach of the polygon: inside it, or no farther than reach from an edge.

@@ -127,10 +127,8 @@ Difference compare(const Image& a, const Image& b, const PixelRect& r)
 Image skinAtFullResolution(
     const Image& in, const std::vector<RTFace>& faces, double amt, double tex, double blem)
 {
-    KA::setFullResolutionForTesting(true);
-    const Image out = Retouch::skin(in, faces, amt, tex, blem);
-    KA::setFullResolutionForTesting(false);
-    return out;
+    const auto full = test::retouchAtFullResolution();
+    return Retouch::skin(in, faces, amt, tex, blem);
 }
 
 // The tolerance: no channel of any pixel more than 3/255 from the full kernel's result, a mean
@@ -203,9 +201,10 @@ TEST(RetouchSmoothing, HalfSizeKernelKeepsClosedPixelsAndGivesTheSamePixelsForAn
                            .cropped(r);
     const double radius = 9.5, sigR = 0.09;
     const Image half = KA::smoothed(in, mask, r, radius, sigR);
-    KA::setFullResolutionForTesting(true);
-    const Image full = KA::smoothed(in, mask, r, radius, sigR);
-    KA::setFullResolutionForTesting(false);
+    const Image full = [&] {
+        const auto fullResolution = test::retouchAtFullResolution();
+        return KA::smoothed(in, mask, r, radius, sigR);
+    }();
     ASSERT_FALSE(half.isNull());
     const PixelRect whole {40, 30, 340, 400};
     const Difference d = compare(half, full, whole);
@@ -526,9 +525,10 @@ TEST(RetouchSmoothing, PixelsApartFromTheirBlocksTakeTheFullKernel)
         for (const double radius : {9.5, 13.4, 33.0}) {
             SCOPED_TRACE(radius);
             const Image half = KA::smoothed(in, mask, r, radius, 0.09);
-            KA::setFullResolutionForTesting(true);
-            const Image full = KA::smoothed(in, mask, r, radius, 0.09);
-            KA::setFullResolutionForTesting(false);
+            const Image full = [&] {
+                const auto fullResolution = test::retouchAtFullResolution();
+                return KA::smoothed(in, mask, r, radius, 0.09);
+            }();
             const PixelGrid h = renderGrid(half, pixels), f = renderGrid(full, pixels);
             EXPECT_GT(compare(half, full, pixels).largest, 0.0f); // the half-size copy was used
             for (int along = 0; along < (c.across ? pixels.width : pixels.height); ++along)

@@ -170,11 +170,10 @@ TEST(StylizeEngines, ThresholdSplitsOnLuma)
     const Image lo = Image::color({0.4, 0.4, 0.4, 1}).cropped({0, 0, 2, 2});
     EXPECT_EQ(pixelAt(renderEngine("threshold", hi), 0, 0), (Pixel {1, 1, 1, 1}));
     EXPECT_EQ(pixelAt(renderEngine("threshold", lo), 0, 0), (Pixel {0, 0, 0, 1}));
-    K::setAbsentForTesting(true);
+    const auto absent = test::kernelsAbsent();
     EXPECT_TRUE(renderEngine("threshold", hi).sameRecipe(hi));
     EXPECT_TRUE(renderEngine("mirror", hi).sameRecipe(hi));
     EXPECT_TRUE(renderEngine("tile", hi).sameRecipe(hi));
-    K::setAbsentForTesting(false);
 }
 
 TEST(StylizeEngines, KaleidoscopeSpinAddsDegreesPerSecond)

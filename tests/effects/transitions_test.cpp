@@ -288,7 +288,7 @@ TEST(Transitions, WhipHasNoBlurAtItsEnds)
 
 TEST(Transitions, AMissingFilterCutsHardAtTheMiddle)
 {
-    const test::LenientFilterNames lenient;
+    const auto lenient = test::lenientFilterNames();
     const Image a = outgoing(), b = incoming();
     EXPECT_TRUE(tf("CINoSuchTransition", a, b, 0.49).sameRecipe(a));
     EXPECT_TRUE(tf("CINoSuchTransition", a, b, 0.5).sameRecipe(b));

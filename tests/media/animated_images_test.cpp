@@ -1,6 +1,7 @@
 #include "media/animated_images.h"
 
 #include "platform/image/image_renderer.h"
+#include "support/scoped_switch.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -81,7 +82,12 @@ QByteArray tiff(const std::vector<quint8>& pages)
 
 class Animated : public testing::Test {
 protected:
-    void TearDown() override { AnimatedImages::setByteBudget(AnimatedImages::defaultByteBudget); }
+    // The frame cache's byte budget while the switch lives; the default after.
+    static test::ScopedSwitch byteBudget(qint64 bytes)
+    {
+        return test::ScopedSwitch([bytes] { AnimatedImages::setByteBudget(bytes); },
+            [] { AnimatedImages::setByteBudget(AnimatedImages::defaultByteBudget); });
+    }
 
     QString write(const QString& name, const QByteArray& bytes)
     {
@@ -209,7 +215,7 @@ TEST_F(Animated, FramesDroppedForTheBudgetAreDecodedAgainTheSame)
     std::vector<int> roomy;
     for (int i = 0; i < 40; ++i)
         roomy.push_back(grey(AnimatedImages::frame(path, i * 0.1 + 0.05, "loop", 1)));
-    AnimatedImages::setByteBudget(4); // one 1×1 frame
+    const auto budget = byteBudget(4); // one 1×1 frame
     EXPECT_LE(AnimatedImages::cachedBytes(), 4);
     for (int i = 39; i >= 0; --i) {
         EXPECT_EQ(grey(AnimatedImages::frame(path, i * 0.1 + 0.05, "loop", 1)), roomy[i]) << i;
@@ -222,7 +228,7 @@ TEST_F(Animated, FramesDroppedForTheBudgetAreDecodedAgainTheSame)
 TEST_F(Animated, WorkersAskingAtOnceUnderATightBudgetGetTheRightFrames)
 {
     const QString path = write("w.gif", gif(std::vector<std::optional<int>>(40, 10)));
-    AnimatedImages::setByteBudget(16);
+    const auto budget = byteBudget(16);
     std::vector<std::thread> workers;
     std::atomic<int> wrong {0};
     for (int w = 0; w < 4; ++w)

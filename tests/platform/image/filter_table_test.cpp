@@ -6,6 +6,7 @@
 #include "platform/image/filter.h"
 #include "platform/image/filter_registry.h"
 #include "platform/image/filter_table.h"
+#include "support/scoped_switch.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -52,8 +53,7 @@ bool samePixels(const Image& a, const Image& b)
 
 class StrictTable : public testing::Test {
 protected:
-    void SetUp() override { setStrictFilters(true); }
-    void TearDown() override { setStrictFilters(false); }
+    const test::ScopedSwitch strict_ {[] { setStrictFilters(true); }, [] { setStrictFilters(false); }};
 };
 
 TEST(FilterTable, HoldsOneRowForEveryRegisteredFilterAndEachKeyOnce)

@@ -13,6 +13,7 @@
 #include "platform/image/gaussian_region.h"
 #include "platform/image/pixel_convert.h"
 #include "platform/image/whole_discs.h"
+#include "support/scoped_switch.h"
 
 #include <gtest/gtest.h>
 
@@ -41,14 +42,12 @@ std::vector<CpuLevel> levelsOfThisRun()
     return levels;
 }
 
-// Every pick takes `level` while this lives.
-class LevelHeld {
-public:
-    explicit LevelHeld(CpuLevel level) { holdCpuLevelForTest(level); }
-    ~LevelHeld() { holdCpuLevelForTest(std::nullopt); }
-    LevelHeld(const LevelHeld&) = delete;
-    LevelHeld& operator=(const LevelHeld&) = delete;
-};
+// Every pick takes `level` while the switch lives.
+test::ScopedSwitch levelHeld(CpuLevel level)
+{
+    return test::ScopedSwitch(
+        [level] { holdCpuLevelForTest(level); }, [] { holdCpuLevelForTest(std::nullopt); });
+}
 
 // A kernel's output memory: `count` rows (or planes) of `bytes` bytes, 64-byte aligned, with a
 // guard of kGuard bytes before the first, between each two and after the last. The guards hold a
@@ -188,7 +187,7 @@ void checkAtEveryLevel(const KernelCase& c, std::mt19937& rng, int n)
     for (const CpuLevel level : levelsOfThisRun()) {
         Guarded out(k.rows, k.rowBytes, std::uint8_t(0x3c + 0x45 * int(level)));
         {
-            const LevelHeld held(level);
+            const auto held = levelHeld(level);
             k.run(out);
         }
         const std::string where = std::string(c.name) + " at " + std::string(cpuLevelName(level))

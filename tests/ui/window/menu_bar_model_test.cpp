@@ -4,6 +4,7 @@
 #include "editor/interaction.h"
 #include "editor/title_template.h"
 #include "support/editor_fixture.h"
+#include "support/scoped_switch.h"
 #include "ui/window/brand.h"
 #include "ui/window/notifications.h"
 #include "ui/window/window_services.h"
@@ -228,18 +229,23 @@ TEST_F(MenuBarModelTest, AddTitleAndSolidPutClipsAtThePlayhead)
 // A title added twice from the same entry carries effect instances of its own each time.
 TEST_F(MenuBarModelTest, EachTitleFromTheMenuGetsItsOwnEffects)
 {
-    TitleTemplate::setPresetLibrary([](const QString&) {
-        EffectInstance glow;
-        glow.engine = QStringLiteral("glow");
-        return std::optional<QList<EffectInstance>> {QList<EffectInstance> {glow}};
-    });
-    load(sample());
-    const MenuEntry& glowing = find(QStringLiteral("Timeline"), QStringLiteral("Add Title")).children[1];
-    ASSERT_EQ(glowing.title, QStringLiteral("Glowing Title"));
-    glowing.run();
-    model->setPlayhead(6);
-    glowing.run();
-    TitleTemplate::setPresetLibrary({});
+    {
+        const ScopedSwitch glowLibrary(
+            [] {
+                TitleTemplate::setPresetLibrary([](const QString&) {
+                    EffectInstance glow;
+                    glow.engine = QStringLiteral("glow");
+                    return std::optional<QList<EffectInstance>> {QList<EffectInstance> {glow}};
+                });
+            },
+            [] { TitleTemplate::setPresetLibrary({}); });
+        load(sample());
+        const MenuEntry& glowing = find(QStringLiteral("Timeline"), QStringLiteral("Add Title")).children[1];
+        ASSERT_EQ(glowing.title, QStringLiteral("Glowing Title"));
+        glowing.run();
+        model->setPlayhead(6);
+        glowing.run();
+    }
     ASSERT_EQ(clips(0).size(), 2);
     ASSERT_EQ(clips(0)[0].effects.size(), 1);
     ASSERT_EQ(clips(0)[1].effects.size(), 1);
