@@ -78,7 +78,7 @@ TEST_F(AppFoldersTest, NamedPrefersCurrentNameThenLegacyThenCurrent)
 TEST_F(AppFoldersTest, OverrideReplacesSupportAndPutsCachesInside)
 {
     const QString over = dir_->filePath("elsewhere/support");
-    qputenv("TX_SUPPORT_DIR", over.toUtf8());
+    const test::EnvironmentSwitch overridden("TX_SUPPORT_DIR", over.toUtf8());
     EXPECT_EQ(AppFolders::support(), over);
     EXPECT_EQ(AppFolders::caches(), over + "/Caches");
     EXPECT_TRUE(QFileInfo(over).isDir());
@@ -89,7 +89,7 @@ TEST_F(AppFoldersTest, OverrideReplacesSupportAndPutsCachesInside)
 
 TEST_F(AppFoldersTest, EmptyOverrideIsIgnored)
 {
-    qputenv("TX_SUPPORT_DIR", "");
+    const test::EnvironmentSwitch empty("TX_SUPPORT_DIR", QByteArray(""));
     EXPECT_EQ(AppFolders::support(), data_ + "/KLMR Tavrix");
     EXPECT_EQ(AppFolders::caches(), cache_ + "/KLMR Tavrix");
     EXPECT_TRUE(QFileInfo(data_ + "/KLMR Tavrix").isDir());

@@ -251,17 +251,20 @@ TEST_F(SpeedRenderStub, APartTooShortIsSkipped)
 
 TEST_F(SpeedRenderStub, FailuresReadTheLastErrorLineAndLeaveNoWorkFiles)
 {
-    qputenv("STUB_FAIL_ON", "part0001");
-    const SpeedRender::Result failed = reverse(0, 5);
-    EXPECT_FALSE(failed.done());
-    EXPECT_EQ(failed.why, CameraVideo::explain(QStringLiteral("Invalid data found when processing input")));
-    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
-
-    qunsetenv("STUB_FAIL_ON");
-    qputenv("STUB_CRASH", "1");
-    const SpeedRender::Result crashed = reverse(0, 1);
-    EXPECT_FALSE(crashed.done()) << "a crash is a failure";
-    EXPECT_TRUE(leftovers().isEmpty());
+    {
+        const test::EnvironmentSwitch failing("STUB_FAIL_ON", QByteArray("part0001"));
+        const SpeedRender::Result failed = reverse(0, 5);
+        EXPECT_FALSE(failed.done());
+        EXPECT_EQ(
+            failed.why, CameraVideo::explain(QStringLiteral("Invalid data found when processing input")));
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+    }
+    {
+        const test::EnvironmentSwitch crashing("STUB_CRASH", QByteArray("1"));
+        const SpeedRender::Result crashed = reverse(0, 1);
+        EXPECT_FALSE(crashed.done()) << "a crash is a failure";
+        EXPECT_TRUE(leftovers().isEmpty());
+    }
 
     setup.program = [] { return std::optional<QString>(); };
     const SpeedRender::Result missing = reverse(0, 1);
@@ -311,7 +314,7 @@ TEST_F(SpeedRenderStub, SmoothSlowMotionArgumentsTotalAndTheSoundLeftOut)
 
 TEST_F(SpeedRenderStub, AStoppedRenderFailsAndRemovesItsFiles)
 {
-    qputenv("STUB_WAIT", "1");
+    const test::EnvironmentSwitch waiting("STUB_WAIT", QByteArray("1"));
     const QUuid job = QUuid::createUuid();
     bool ended = false;
     SpeedRender::Result result;
