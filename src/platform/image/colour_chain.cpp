@@ -70,30 +70,39 @@ using ColourStages = std::vector<KeyedStage>;
 #endif
 
 // Planes to 8-bit BGRA rows with floatsToBgra's arithmetic, value by value (clamped to 0…1, not a
-// number to 0, colour held to alpha, times 255 plus a half, truncated), from pixel j0 on. Built for
-// the x86-64 baseline alone: a multiply-add would round differently.
-[[gnu::noinline]] void planesToBgraRest(const ColourPlanes& p, std::uint8_t* o, int j0, int m)
+// number to 0, colour held to alpha, times 255 plus a half, truncated), from pixel j0 on; whether
+// every alpha was exactly 1 before it was clamped. Built for the x86-64 baseline alone: a
+// multiply-add would round differently.
+[[gnu::noinline]] bool planesToBgraRest(const ColourPlanes& p, std::uint8_t* o, int j0, int m)
 {
+    bool ones = true;
     for (int j = j0; j < m; ++j) {
+        ones &= p.c[3][j] == 1.0f;
         const float a = std::max(0.0f, std::min(p.c[3][j], 1.0f));
         std::uint8_t* px = o + std::ptrdiff_t(j) * 4;
         const float v[4] = {p.c[2][j], p.c[1][j], p.c[0][j], a};
         for (int c = 0; c < 4; ++c)
             px[c] = std::uint8_t(int(std::max(0.0f, std::min(v[c], a)) * 255.0f + 0.5f));
     }
+    return ones;
 }
 
 #if defined(__x86_64__)
 // The same eight pixels at a time, for processors with AVX2, as floatsToBgraV3 does it: the values
 // are whole numbers 0…255 once converted, so each pixel's bytes are one word put together by shifts.
-[[gnu::target("arch=x86-64-v3")]] int planesToBgraV3(const ColourPlanes& p, std::uint8_t* o, int m)
+// Returns how many it wrote; `ones` is cleared when an alpha among them was not exactly 1.
+[[gnu::target("arch=x86-64-v3")]] int planesToBgraV3(
+    const ColourPlanes& p, std::uint8_t* o, int m, bool& ones)
 {
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), k255 = _mm256_set1_ps(255.0f),
                  half = _mm256_set1_ps(0.5f);
+    __m256 exact = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
     int j = 0;
     for (; j + 8 <= m; j += 8) {
+        const __m256 alpha = _mm256_load_ps(p.c[3] + j);
+        exact = _mm256_and_ps(exact, _mm256_cmp_ps(alpha, one, _CMP_EQ_OQ));
         // max with the constant second: a lane that is not a number becomes 0.
-        const __m256 a = _mm256_min_ps(_mm256_max_ps(_mm256_load_ps(p.c[3] + j), zero), one);
+        const __m256 a = _mm256_min_ps(_mm256_max_ps(alpha, zero), one);
         __m256i q[4];
         for (int c = 0; c < 4; ++c) {
             const __m256 v = c == 3
@@ -108,19 +117,24 @@ using ColourStages = std::vector<KeyedStage>;
             _mm256_or_si256(_mm256_slli_epi32(q[0], 16), _mm256_slli_epi32(q[3], 24)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + std::ptrdiff_t(j) * 4), px);
     }
+    ones = ones && _mm256_movemask_ps(exact) == 0xff;
     return j;
 }
 #endif
 
-void planesToBgra(const ColourPlanes& p, std::uint8_t* o, int m)
+// Whether every alpha was exactly 1 before it was clamped (such a pixel laid over anything shows as
+// it is).
+bool planesToBgra(const ColourPlanes& p, std::uint8_t* o, int m)
 {
     int j = 0;
+    bool ones = true;
 #if defined(__x86_64__)
     if (hasX86_64V3())
-        j = planesToBgraV3(p, o, m);
+        j = planesToBgraV3(p, o, m, ones);
 #endif
     if (j < m)
-        planesToBgraRest(p, o, j, m);
+        ones &= planesToBgraRest(p, o, j, m);
+    return ones;
 }
 
 void splitIntoPlanesPicked(const float* s, ColourPlanes& p, int m)
@@ -236,9 +250,7 @@ private:
             if constexpr (std::is_same_v<Out, float>) {
                 joinFromPlanesPicked(p, out + std::ptrdiff_t(x0) * 4, m);
             } else {
-                for (int j = 0; j < m; ++j)
-                    notOne |= p.c[3][j] != 1.0f;
-                planesToBgra(p, out + std::ptrdiff_t(x0) * 4, m);
+                notOne |= !planesToBgra(p, out + std::ptrdiff_t(x0) * 4, m);
             }
         }
         return notOne == 0;

@@ -52,7 +52,17 @@ void fillAround(WorkPool& pool, const PixelRect& rect, const PixelRect& inside, 
     std::memcpy(&word, bytes, 4);
     const auto fill = [word](std::uint8_t* o, int n) {
         auto* p = reinterpret_cast<std::uint32_t*>(o);
-        std::fill(p, p + n, word);
+        int i = 0;
+#if defined(__SSE2__)
+        // Streamed past the caches: the bars are not read again until the frame is encoded, and a
+        // frame's worth of them would only push out what is.
+        for (; i < n && (reinterpret_cast<std::uintptr_t>(p + i) & 15) != 0; ++i)
+            p[i] = word;
+        const __m128i four = _mm_set1_epi32(int(word));
+        for (; i + 4 <= n; i += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(p + i), four);
+#endif
+        std::fill(p + i, p + n, word);
     };
     pool.parallelFor((rect.height + kChainBandRows - 1) / kChainBandRows, [&](int band) {
         const int y0 = rect.y + band * kChainBandRows, y1 = std::min(y0 + kChainBandRows, rect.maxY());
@@ -65,6 +75,9 @@ void fillAround(WorkPool& pool, const PixelRect& rect, const PixelRect& inside, 
             fill(o, inside.x - rect.x);
             fill(o + std::ptrdiff_t(inside.maxX() - rect.x) * 4, rect.maxX() - inside.maxX());
         }
+#if defined(__SSE2__)
+        _mm_sfence(); // the streamed stores are seen before the band is said to be done
+#endif
     });
 }
 

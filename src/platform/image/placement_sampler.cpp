@@ -2,6 +2,7 @@
 
 #include "platform/image/bgra_node.h"
 #include "platform/image/cpu_pick.h"
+#include "platform/image/pixel_convert.h"
 
 #include <algorithm>
 #include <array>
@@ -410,18 +411,34 @@ void placeFrom(const PixelAt& pixel, int columns, int rows, bool clamped, float 
     const int span = across.hi - across.lo + 1;
     const std::vector<float>& wide = alongRows.wide;
 
+    // Each output pixel of a row reading its own pixel of the line whole, in order (a picture placed
+    // on the pixel grid at its size: a phone's picture stood upright): a row taken whole is then its
+    // values as they are, with no line between. A turned picture's line reads from the end as
+    // often (the turn runs the other way): its pixels are then turned into the block in that order.
+    bool inOrder = across.taps == 1, reversed = turned && across.taps == 1 && span == r.width;
+    for (int i = 0; (inOrder || reversed) && i < r.width; ++i) {
+        const int at = across.index[std::size_t(i)];
+        const bool whole = across.weight[std::size_t(i)] == 1.0f;
+        inOrder = inOrder && whole && at == 4 * i;
+        reversed = reversed && whole && at == 4 * (r.width - 1 - i);
+    }
+    // Only when every row is taken whole: another row's line is read by the taps as they are.
+    for (std::size_t k = 0; reversed && k < down.weight.size(); ++k)
+        reversed = down.taps == 1 && down.weight[k] == gain;
+
     // A turned picture's columns are read as rows: those the tile reads, each holding the pixels
-    // of the rows it reads.
+    // of the rows it reads (in the order the line reads them, when it reads them from the end).
     thread_local std::vector<Sample> block;
     if (turned) {
         const int lines = down.hi - down.lo + 1;
         block.resize(std::size_t(lines) * std::size_t(span) * 4);
+        const auto columnOf = [&](int u) { return reversed ? across.hi - u : across.lo + u; };
         int turnedU = 0;
 #if defined(__x86_64__)
         if constexpr (sizeof(Sample) == 1) {
-            const std::uint8_t* first = reinterpret_cast<const std::uint8_t*>(pixel(down.lo, across.lo));
+            const std::uint8_t* first = reinterpret_cast<const std::uint8_t*>(pixel(down.lo, columnOf(0)));
             const std::ptrdiff_t step
-                = span > 1 ? reinterpret_cast<const std::uint8_t*>(pixel(down.lo, across.lo + 1)) - first : 0;
+                = span > 1 ? reinterpret_cast<const std::uint8_t*>(pixel(down.lo, columnOf(1))) - first : 0;
             if (hasX86_64V3())
                 turnedU = turnPixelsV3(
                     first, step, span, lines, reinterpret_cast<std::uint32_t*>(block.data()), span);
@@ -429,7 +446,7 @@ void placeFrom(const PixelAt& pixel, int columns, int rows, bool clamped, float 
 #endif
         const int turnedV = turnedU > 0 ? lines / 8 * 8 : 0;
         for (int u = 0; u < span; ++u) {
-            const Sample* src = pixel(down.lo, across.lo + u);
+            const Sample* src = pixel(down.lo, columnOf(u));
             for (int v = u < turnedU ? turnedV : 0; v < lines; ++v)
                 std::memcpy(&block[(std::size_t(v) * std::size_t(span) + std::size_t(u)) * 4], src + 4 * v,
                     4 * sizeof(Sample));
@@ -459,6 +476,13 @@ void placeFrom(const PixelAt& pixel, int columns, int rows, bool clamped, float 
         }
         if (count == 0) {
             std::memset(o, 0, sizeof(float) * 4 * std::size_t(r.width));
+            continue;
+        }
+        if ((inOrder || reversed) && count == 1 && mixedWeights[0] == gain) {
+            if constexpr (fromBgra)
+                bgraToFloats(mixed[0], o, r.width);
+            else
+                std::memcpy(o, mixed[0], sizeof(float) * 4 * std::size_t(r.width));
             continue;
         }
         mixRows(mixed.data(), mixedWeights.data(), count, span * 4, gain, divisor, line.data());

@@ -120,7 +120,13 @@ INSTANTIATE_TEST_SUITE_P(All, PlacedFit,
         // Stood upright: a phone's picture, turned either way or mirrored, into a wide frame.
         Fit {"TurnedRight", 96, 54, 6, 96, 54, 38}, Fit {"TurnedLeft", 96, 54, 8, 96, 54, 38},
         Fit {"TurnedHalfWay", 64, 36, 3, 96, 54, 80}, Fit {"MirroredDiagonal", 77, 43, 5, 96, 54, 38},
-        Fit {"MirroredOtherDiagonal", 43, 77, 7, 60, 90, 38}, Fit {"TurnedEnlarged", 30, 20, 6, 96, 54, 80}),
+        Fit {"MirroredOtherDiagonal", 43, 77, 7, 60, 90, 38}, Fit {"TurnedEnlarged", 30, 20, 6, 96, 54, 80},
+        // Stood upright at its own size, on whole pixels (a phone's picture decoded to fit the
+        // frame): its pixels as they are.
+        Fit {"TurnedRightAtItsSize", 36, 64, 6, 96, 36, 80},
+        Fit {"TurnedLeftAtItsSize", 36, 64, 8, 96, 36, 80},
+        Fit {"MirroredDiagonalAtItsSize", 35, 61, 5, 97, 35, 80},
+        Fit {"MirroredOtherDiagonalAtItsSize", 35, 61, 7, 97, 35, 80}),
     [](const testing::TestParamInfo<Fit>& i) { return std::string(i.param.name); });
 
 // Stripes a pixel wide, reduced by more than three: the tent averages them to grey where the
