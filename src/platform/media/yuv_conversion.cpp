@@ -73,15 +73,26 @@ inline int taps(int v0, int v1, int v2, int v3, int v4, int v5, int v6, int v7)
 // The vector halves of the three steps, each doing the longest whole run it can and returning its
 // length, the plain loops finishing the rest.
 
-// One channel (the byte at `shift`) of sixteen BGRA pixels, in Q7: pixels 0–3 8–11 | 4–7 12–15, as
-// packing two rows of eight 32-bit lanes leaves them.
-[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256i channelQ7(
-    __m256i a, __m256i b, int shift)
+// Sixteen BGRA pixels (a: 0–7, b: 8–15) as three channels in Q7, each pixels 0–3 8–11 | 4–7 12–15
+// (the order packing two rows of eight 32-bit lanes leaves). Each byte is shuffled into the high
+// byte of a 16-bit lane and shifted down by one.
+struct ChannelsQ7 {
+    __m256i b, g, r;
+};
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline ChannelsQ7 channelsQ7(__m256i a, __m256i b)
 {
-    const __m256i byte = _mm256_set1_epi32(255);
-    const __m256i lo = _mm256_and_si256(_mm256_srli_epi32(a, shift), byte);
-    const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(b, shift), byte);
-    return _mm256_slli_epi16(_mm256_packs_epi32(lo, hi), kQ);
+    constexpr char z = char(0x80); // a zero byte
+    // Within each 128-bit half: blue of its four pixels, then green | red, then nothing.
+    const __m256i blueGreen = _mm256_setr_epi8(
+        z, 0, z, 4, z, 8, z, 12, z, 1, z, 5, z, 9, z, 13, z, 0, z, 4, z, 8, z, 12, z, 1, z, 5, z, 9, z, 13);
+    const __m256i red = _mm256_setr_epi8(
+        z, 2, z, 6, z, 10, z, 14, z, z, z, z, z, z, z, z, z, 2, z, 6, z, 10, z, 14, z, z, z, z, z, z, z, z);
+    const __m256i bgA = _mm256_shuffle_epi8(a, blueGreen), bgB = _mm256_shuffle_epi8(b, blueGreen);
+    const __m256i rA = _mm256_shuffle_epi8(a, red), rB = _mm256_shuffle_epi8(b, red);
+    constexpr int down = 8 - kQ;
+    return {_mm256_srli_epi16(_mm256_unpacklo_epi64(bgA, bgB), down),
+        _mm256_srli_epi16(_mm256_unpackhi_epi64(bgA, bgB), down),
+        _mm256_srli_epi16(_mm256_unpacklo_epi64(rA, rB), down)};
 }
 
 // A pair of 16-bit taps in each 32-bit lane, for the multiply-add of neighbouring samples.
@@ -117,7 +128,7 @@ inline int taps(int v0, int v1, int v2, int v3, int v4, int v5, int v6, int v7)
     for (; x + 16 <= n; x += 16) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * x));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * x + 32));
-        const __m256i B = channelQ7(a, b, 0), G = channelQ7(a, b, 8), R = channelQ7(a, b, 16);
+        const auto [B, G, R] = channelsQ7(a, b);
         if (luma) {
             __m256i y
                 = _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhrs_epi16(R, yr), _mm256_mulhrs_epi16(G, yg)),
