@@ -21,10 +21,22 @@ namespace tx {
 
 namespace {
 
-// Every stage runs as a placed one; a stage of a colour alone ignores the place.
+// A stage of a colour alone (`colour`) or one that depends on the place (`placed`): one of the two,
+// called as it is rather than through a placed stage that ignores the place (one call a block, not
+// two).
 struct KeyedStage {
-    std::shared_ptr<const PlacedColourStage> run;
+    std::shared_ptr<const ColourStage> colour;
+    std::shared_ptr<const PlacedColourStage> placed;
     ColourStageKey key;
+
+    void run(ColourPlanes& p, int m, int x, int y) const
+    {
+        if (colour)
+            (*colour)(p, m);
+        else
+            (*placed)(p, m, x, y);
+    }
+    bool sameAs(const KeyedStage& other) const { return colour == other.colour && placed == other.placed; }
 };
 using ColourStages = std::vector<KeyedStage>;
 
@@ -167,7 +179,7 @@ void joinFromPlanesPicked(const ColourPlanes& p, float* d, int m)
 void runStages(const ColourStages& stages, ColourPlanes& p, int m, int x, int y)
 {
     for (const KeyedStage& stage : stages)
-        (*stage.run)(p, m, x, y);
+        stage.run(p, m, x, y);
 }
 
 // The chain's key: its stages' keys in order, each behind its length; empty when one is unknown.
@@ -340,14 +352,13 @@ Image stagedOver(const Image& in, const ImageRect& extent, KeyedStage stage)
 
 Image colourStaged(const Image& in, const ImageRect& extent, ColourStage stage, ColourStageKey key)
 {
-    auto placed = std::make_shared<const PlacedColourStage>(
-        [stage = std::move(stage)](ColourPlanes& p, int m, int, int) { stage(p, m); });
-    return stagedOver(in, extent, {std::move(placed), std::move(key)});
+    return stagedOver(
+        in, extent, {std::make_shared<const ColourStage>(std::move(stage)), nullptr, std::move(key)});
 }
 
 Image colourStagedAt(const Image& in, const ImageRect& extent, PlacedColourStage stage)
 {
-    return stagedOver(in, extent, {std::make_shared<const PlacedColourStage>(std::move(stage)), {}});
+    return stagedOver(in, extent, {nullptr, std::make_shared<const PlacedColourStage>(std::move(stage)), {}});
 }
 
 std::optional<Image> colourDissolved(const Image& from, const Image& to, double time)
@@ -363,7 +374,7 @@ std::optional<Image> colourDissolved(const Image& from, const Image& to, double 
         if (!start || start->inputs()[0] != chain->inputs()[0]
             || start->stages().size() >= chain->stages().size()
             || !std::equal(start->stages().begin(), start->stages().end(), chain->stages().begin(),
-                [](const KeyedStage& a, const KeyedStage& b) { return a.run == b.run; }))
+                [](const KeyedStage& a, const KeyedStage& b) { return a.sameAs(b); }))
             return std::nullopt;
         shared = start->stages().size();
     }
@@ -383,7 +394,7 @@ std::optional<Image> colourDissolved(const Image& from, const Image& to, double 
               picked<dissolvePlanes>(p, effect, v, w, m);
           });
     // Over `from`: a new chain on the chain's input, or `from`'s own chain one stage longer.
-    return stagedOver(from, from.extent(), {std::move(mixed), std::move(key)});
+    return stagedOver(from, from.extent(), {nullptr, std::move(mixed), std::move(key)});
 }
 
 std::optional<ColourChainToBytes> colourChainToBytes(const ImageNode& picture)

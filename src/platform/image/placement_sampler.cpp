@@ -233,14 +233,16 @@ template <typename Sample>
 {
     int k = 0;
     if (count == 2) {
-        // p0 · w0 + p1 · w1, which the compiler makes a multiply-add onto the second product.
+        // p0 · w0 + p1 · w1, which the compiler makes a multiply-add onto the second product. The
+        // rows and weights are read once: stores to the line could otherwise change them.
+        const std::uint8_t *p0 = rows[0], *p1 = rows[1];
+        const __m256 w0 = _mm256_set1_ps(w[0]), w1 = _mm256_set1_ps(w[1]);
         for (; k + 8 <= n; k += 8) {
-            const __m256 second = _mm256_mul_ps(widenedBytesV3(rows[1] + k), _mm256_set1_ps(w[1]));
-            _mm256_storeu_ps(
-                line + k, _mm256_fmadd_ps(widenedBytesV3(rows[0] + k), _mm256_set1_ps(w[0]), second));
+            const __m256 second = _mm256_mul_ps(widenedBytesV3(p1 + k), w1);
+            _mm256_storeu_ps(line + k, _mm256_fmadd_ps(widenedBytesV3(p0 + k), w0, second));
         }
         for (; k < n; ++k)
-            line[k] = std::fma(float(rows[0][k]), w[0], float(rows[1][k]) * w[1]);
+            line[k] = std::fma(float(p0[k]), w[0], float(p1[k]) * w[1]);
         return;
     }
     for (; k + 8 <= n; k += 8) {
