@@ -184,9 +184,7 @@ inline double toSeconds(int64_t ts, AVRational tb)
 }
 
 // Converts decoded video frames to BGRA with the frame's colour matrix and range (unspecified
-// matrices: BT.709 from 720 lines up, BT.601 below), optionally scaling. An 8-bit 4:2:0 picture is
-// scaled in YUV first and then converted at its new size, as a picture decoded at that size is:
-// libswscale's scaling straight into BGRA costs a third more (a 4K frame drawn at 1080p).
+// matrices: BT.709 from 720 lines up, BT.601 below), optionally scaling.
 class BgraConverter {
 public:
     BgraConverter() = default;
@@ -203,9 +201,6 @@ public:
 
 private:
     SlicedScaler scaler_;
-    // The picture scaled in YUV, of the last size asked for, and its scaler.
-    SlicedScaler resizer_;
-    FramePtr resized_;
 };
 
 // The colour matrix a frame is read with.

@@ -305,24 +305,11 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
                 o.error = err;
         }
         if (o.decoder) {
-            o.decoder->setMaximumSize(storedMaximum(seg));
+            o.decoder->setMaximumSize(maximumSize);
             if (sequential)
                 o.mark = std::make_unique<HeldMark>(key);
         }
         return o;
-    }
-
-    // The largest size a segment's pictures are decoded at, as they are stored: the maximum turned
-    // with a picture shown a quarter turn round (a phone's upright clip), so that it fits the frame
-    // upright.
-    QSize storedMaximum(const CompositionTrack::Segment& seg) const
-    {
-        const auto source = seg.asset->track(seg.sourceTrackID);
-        if (!source)
-            return maximumSize;
-        const AffineTransform& t = source->preferredTransform;
-        const bool quarterTurn = t.a == 0 && t.d == 0 && t.b != 0 && t.c != 0;
-        return quarterTurn ? maximumSize.transposed() : maximumSize;
     }
 
     // The pixels of a segment's source pictures as stored (0 when its track is gone).

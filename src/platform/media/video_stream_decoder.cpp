@@ -197,22 +197,7 @@ struct VideoStreamDecoder::Impl {
         if (maximumSize.isEmpty()
             || (own.width() <= maximumSize.width() && own.height() <= maximumSize.height()))
             return own;
-        // The side that falls short of the maximum is rounded down or up, whichever leaves an even
-        // margin: a picture centred in a frame of the maximum's size then lies on whole pixels,
-        // and is drawn there as it was decoded rather than resampled half a pixel over.
-        const double k = std::min(
-            double(maximumSize.width()) / own.width(), double(maximumSize.height()) / own.height());
-        const auto side = [k](int length, int room) {
-            const double exact = length * k;
-            int n = int(std::lround(exact));
-            if (std::abs(exact - n) > 1e-6) {
-                n = int(std::floor(exact));
-                if ((room - n) % 2 != 0)
-                    ++n;
-            }
-            return std::clamp(n, 1, room);
-        };
-        return {side(own.width(), maximumSize.width()), side(own.height(), maximumSize.height())};
+        return own.scaled(maximumSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     }
 
     // A key frame (from the index) at or before `seconds` and at least kKeySeekSeconds past `cur`:

@@ -38,9 +38,7 @@ public:
         double* frameEnd = nullptr);
 
     // Frames larger than `size` are converted straight to the largest size that fits it, keeping
-    // their aspect to within a pixel, which leaves an even margin on the side that falls short
-    // (thumbnails of large pictures, an export's sources at the frame's size); empty: their own
-    // size.
+    // their aspect (thumbnails of large pictures); empty: their own size.
     void setMaximumSize(QSize size);
 
     // Lets go of the converted frame and of the converted frames kept for reuse, and has the pool of

@@ -117,100 +117,34 @@ TEST(VideoDecode, UnreadableSourceGivesNoFrameAndAnError)
 TEST(VideoDecode, ColourMatrixAndRangeFollowTheStream)
 {
     // Untagged HD is read as BT.709, SD as BT.601 (the program's default); a full-range JPEG-style
-    // stream keeps its range. A frame decoded smaller is scaled in YUV and then read as its stream
-    // is, whatever its new height: the HD one below 720 lines stays BT.709.
+    // stream keeps its range.
     struct Case {
         const char* name;
         QStringList make;
-        QSize maximum; // the size frames are decoded to fit; empty: their own
         QStringList reference; // how the program must be told to read it the same way
     } cases[] = {
         {"hd.mp4",
             {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=0.2", "-c:v", "libx264",
                 "-pix_fmt", "yuv420p"},
-            {}, {"-vf", "scale=in_color_matrix=bt709:in_range=tv"}},
-        {"hd.mp4", {}, {640, 360},
-            {"-vf", "scale=640:360,format=yuv420p,scale=in_color_matrix=bt709:in_range=tv"}},
+            {"-vf", "scale=in_color_matrix=bt709:in_range=tv"}},
         {"sd-full.mp4",
             {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30:duration=0.2", "-c:v", "libx264", "-pix_fmt",
                 "yuvj420p"},
-            {}, {}},
-        {"sd-full.mp4", {}, {160, 120}, {"-vf", "scale=160:120,format=yuvj420p,scale"}},
+            {}},
     };
     auto dir = tx::test::makeTempDir();
     for (const auto& c : cases) {
-        SCOPED_TRACE(
-            testing::Message() << c.name << " at " << c.maximum.width() << "x" << c.maximum.height());
         const QString path = dir->path() + "/" + c.name;
-        if (!c.make.isEmpty()) {
-            ASSERT_TRUE(tx::test::makeMedia(path, c.make));
-        }
+        ASSERT_TRUE(tx::test::makeMedia(path, c.make)) << c.name;
         auto asset = Asset::make(path);
         ASSERT_TRUE(asset->load());
         auto dec = VideoStreamDecoder::open(path, asset->tracks(MediaType::video)[0].trackID, nullptr);
         ASSERT_TRUE(dec);
-        dec->setMaximumSize(c.maximum);
         auto frame = dec->frameAt(0.1);
         ASSERT_TRUE(frame);
-        if (!c.maximum.isEmpty()) {
-            ASSERT_EQ(frame->size(), c.maximum);
-        }
         const QByteArray ref = ffmpegFrame(path, 0.1, c.reference);
-        ASSERT_EQ(ref.size(), frame->width() * frame->height() * 4);
-        EXPECT_LE(maxDifference(*frame, ref), 3);
-    }
-}
-
-// A frame larger than the size asked for is decoded to fit it, keeping its aspect to within a
-// pixel: the side that falls short is rounded to leave an even margin, so that the picture centred
-// in a frame of that size lies on whole pixels.
-TEST(VideoDecode, AFrameFittedIntoASmallerSizeLeavesAnEvenMargin)
-{
-    const QString path = fx::clipAV(); // 320 × 240
-    auto asset = Asset::make(path);
-    ASSERT_TRUE(asset->load());
-    const struct {
-        QSize maximum, size;
-    } cases[] = {
-        {{160, 90}, {120, 90}}, // exact
-        {{100, 100}, {100, 75}}, // exact
-        {{150, 100}, {134, 100}}, // 133.3: 133 leaves 17 over
-        {{90, 160}, {90, 68}}, // 67.5: 67 leaves 93 over
-        {{91, 160}, {91, 68}}, // 68.25
-        {{400, 400}, {320, 240}}, // smaller already: its own size
-    };
-    for (const auto& c : cases) {
-        auto dec = VideoStreamDecoder::open(path, asset->tracks(MediaType::video)[0].trackID, nullptr);
-        ASSERT_TRUE(dec);
-        dec->setMaximumSize(c.maximum);
-        const PixelBufferRef frame = dec->frameAt(0.5);
-        ASSERT_TRUE(frame);
-        EXPECT_EQ(frame->size(), c.size) << c.maximum.width() << "x" << c.maximum.height();
-    }
-}
-
-// A source shown a quarter turn round (a phone held upright) is decoded to fit the frame upright:
-// its stored pictures fit the frame's size turned, and are as sharp as the fitted picture needs.
-TEST(VideoDecode, AQuarterTurnedSourceIsDecodedToFitTheFrameUpright)
-{
-    const struct {
-        QString path;
-        QSize stored;
-    } cases[] = {
-        {fx::clipAV(), {120, 90}}, // shown 120 × 90: 160 × 90 holds it at 90 lines
-        {fx::clipRotated(), {90, 68}}, // shown 68 × 90 (67.5 at its aspect)
-    };
-    for (const auto& c : cases) {
-        auto asset = Asset::make(c.path);
-        ASSERT_TRUE(asset->load());
-        Composition comp;
-        auto* track = comp.addMutableTrack(MediaType::video);
-        ASSERT_TRUE(track->insertTimeRange(
-            {MediaTime::zero(), MediaTime(1, 2)}, asset->tracks(MediaType::video).at(0), MediaTime::zero()));
-        TrackFrameSource source(*track, MediaTime(1, 30), 2, QSize(160, 90));
-        const PixelBufferRef frame = source.frameAt(MediaTime(3, 30));
-        ASSERT_TRUE(frame) << c.path.toStdString();
-        EXPECT_EQ(frame->size(), c.stored) << c.path.toStdString();
+        ASSERT_EQ(ref.size(), frame->width() * frame->height() * 4) << c.name;
+        EXPECT_LE(maxDifference(*frame, ref), 3) << c.name;
     }
 }
 
