@@ -9,25 +9,33 @@
 // faster or slower. A job's change is the lesser of its two figures' over their records in
 // bench/effects_cpu_baseline.txt (the reference that moves most like the job, on a machine whose
 // balance of work differs from the recording one's); the guard fails a job whose change is more
-// than kAllowed. The second reference is itself held against the first, the guard's own code that
-// never changes ("Reference/frame" in the file): a slowdown of the image layer's shared reading in
-// and writing out, which would cancel out of a quick job's lesser change, fails there. A job whose
-// figures are both below kStale of their records fails too, as a stale record: a change that speeds
-// a job up re-records it, so that a doubling of any job fails. CTest runs it at the v3 level
-// (skipped on a processor without AVX2) and at the plain one: `ctest --test-dir build -L
-// speed-guard`. With TX_RECORD_BASELINE set (a regular expression of the names to record, or "all")
-// it writes the figures it measures at its level into the file instead; the file's head says how.
+// than kAllowed. The frame reference is itself held, as "Reference/frame" in the file, against the
+// first and against a third reference, the guard's own copy of the frame's rows: a slowdown of the
+// image layer's shared reading in and writing out, which would cancel out of a quick job's lesser
+// change, fails there. A job whose figures are both below kStale of their records fails too, as a
+// stale record: a change that speeds a job up re-records it, so that a doubling of any job fails.
+// CTest runs it at the v3 level (skipped on a processor without AVX2) and at the plain one:
+// `ctest --test-dir build -L speed-guard`. With TX_RECORD_BASELINE set (a regular expression of
+// the names to record, or "all") it writes the figures it measures at its level into the file
+// instead; the file's head says how.
 //
 // The statistic is the same for the record and the check. Each job is drawn once to warm it, then
-// sampled kRounds times or more (a quick job more), every sample between two samples of the
-// references: a sample is the mean processor time of the frames that fill at least kJobBatch ms (a
-// quick job's single frame swings with how the pool's threads happened to wake). A busy machine
-// only ever adds to a sample (another process's threads take the caches, the pool's threads wait to
-// be woken), so a figure is the best sample of the job over the best sample of the reference around
-// its rounds: the least-disturbed look at each. The limit lies below two, so that a change that
-// doubles one job's work, a quick one's too, fails, and far enough above one that a check on a busy
-// machine does not; a job outside its bounds is measured a second time and fails only when that
-// look, too, finds it outside.
+// sampled kRounds times (a quick job kQuickRounds), every sample between two rounds of samples of
+// the references: a sample is the mean processor time of the frames that fill at least kBatch ms,
+// the same for a job and a reference, so that a quick job and the frame it is held against warm
+// up alike after each switch (a quick job's single frame swings with how the pool's threads
+// happened to wake). A sample's ratio is the job's over the mean of the reference's two around it,
+// and a figure is the median of a job's ratios. Another process on the same processors slows the
+// job and the references timed beside it together, the more so the more their work is reading in
+// and writing out, and its spells come and go: the paired ratio cancels the first, the median
+// leaves out the second. The frame reference's figures are the medians of its ratios over the
+// first and over the copy in every round of the run. A busier machine than the recording one's
+// moves work bound by memory against arithmetic, up to twice, so each figure of a job leans the way
+// its work does, while the one over the reference of its own kind holds; a quieter machine would
+// find some jobs slower beside both, so the figures are recorded on a quiet one. The limit lies
+// below two, so that a change that doubles one job's work, a quick one's too, fails, and far enough
+// above one that a check on a busy machine does not; a job outside its bounds is measured a second
+// time and fails only when that look, too, finds it outside.
 #include "effects_workload.h"
 #include "layer_stack_job.h"
 #include "look_edit_jobs.h"
@@ -42,11 +50,9 @@
 #include <QString>
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
-#include <limits>
 #include <map>
 #include <optional>
 #include <regex>
@@ -61,40 +67,44 @@ namespace {
 
 constexpr double kAllowed = 1.5; // times the job's figures
 constexpr double kStale = 0.6; // a job this much faster than its figures has a stale record
-// The shared path's limit. Its figure is the frame drawn unchanged, work bound by memory, over the
-// guard's own reference, bound by arithmetic: beside busy processes the first loses more of the
-// caches than the second, which moved the figure up to 1.6 times its record (two busy processes a
-// core), while a doubling of the shared path moves it 2.2 times.
+// The shared path's limit. Its figures are the frame drawn unchanged over the guard's own
+// reference and over the guard's own copy of the frame. Beside busy processes the first moves up
+// to twice its record (work bound by memory against arithmetic), the second far less, while a
+// doubling of the shared path moves both twice.
 constexpr double kSharedAllowed = 1.8;
 // How measureFigures() times the jobs, for the record and the check alike.
-constexpr int kRounds = 5;
-constexpr double kJobBatch = 20; // ms of processor time a job's sample fills at least
-// A job is sampled at least kRounds times and on until its samples fill kJobSampled ms, at most three
-// times kRounds: a quick job, whose samples a busy spell swings most, gets more looks for its best.
-constexpr double kJobSampled = 240;
-constexpr double kReferenceBatch = 10; // and a sample of each reference
-constexpr std::size_t kReferences = 2;
-using Figures = std::array<double, kReferences>; // over each reference
+constexpr double kBatch = 10; // ms of processor time a job's sample, and a reference's, fills at least
+constexpr int kRounds = 7; // samples of a job
+// A quick job, whose frame takes less than kQuickFrame ms, is sampled kQuickRounds times: its
+// samples, mostly reading in and writing out, swing most as other processes share the caches.
+constexpr double kQuickFrame = 1.5;
+constexpr int kQuickRounds = 25;
+constexpr std::size_t kReferences = 3; // the guard's own work, the frame drawn unchanged, the copy
+using Figures = std::array<double, 2>; // over each of the two references a job is held against
+using Samples = std::array<double, kReferences>; // ms per frame of each reference
 
 const char* const kHeader
     = "# The effects speed guard's figures: for each job (every effect engine at its defaults, the colour\n"
       "# looks, every transition half-way, the five-layer masked stack, the blur fill behind a phone\n"
       "# picture, three frames of a dressed edit and a frame of an edit of mixed sources, as\n"
       "# bench/effects_workload.h and tests/effects/guard/ draw them on 1080p frames), its processor time\n"
-      "# per frame over that of each reference job (tests/effects/guard/reference_jobs.h: work of an\n"
-      "# effect's kind, then the frame drawn unchanged) timed beside it, each the best of its samples\n"
-      "# over the references' best; one line a job and level: <level> <job> <figure> <figure>, and\n"
-      "# Reference/frame, the second reference over the first. The guard (ctest -L speed-guard, at the v3\n"
-      "# and the plain level) takes the same statistic and fails a job whose figures are both more than\n"
-      "# 1.5 times their own here, the second reference more than 1.8 times its own, and a job whose\n"
-      "# figures are both below 0.6 of their own (a stale record). The machine's speed cancels out of a\n"
-      "# figure: record on any machine whose processor runs the level, best a quiet one.\n"
+      "# per frame over that of each of two reference jobs (tests/effects/guard/reference_jobs.h: work of\n"
+      "# an effect's kind, then the frame drawn unchanged) timed before and after it, each figure the\n"
+      "# median of its samples' ratios; one line a job and level: <level> <job> <figure> <figure>, and\n"
+      "# Reference/frame, the frame drawn unchanged over the first reference and over the guard's own\n"
+      "# copy of the frame, each the median of the run's ratios. The guard (ctest -L speed-guard, at the\n"
+      "# v3 and the plain level) takes the same statistic and fails a job whose figures are both more\n"
+      "# than 1.5 times their own here, Reference/frame more than 1.8 times, and a job whose figures are\n"
+      "# both below 0.6 of their own (a stale record). The machine's speed cancels out of a figure: record\n"
+      "# on any machine whose processor runs the level, but a quiet one, on two quiet processors. Other\n"
+      "# processes move work bound by memory against arithmetic (up to twice), which the guard allows for\n"
+      "# on a busier machine than the record's, not on a quieter one.\n"
       "# After an intended change of speed, re-record in the same commit: every job at both levels,\n"
-      "#   TX_RECORD_BASELINE=all ctest --test-dir build -L speed-guard\n"
+      "#   TX_RECORD_BASELINE=all taskset -c 2,3 ctest --test-dir build -L speed-guard\n"
       "# or some jobs at one level (a regular expression of names):\n"
       "#   TX_CPU_LEVEL=v3 TX_RECORD_BASELINE='Engine/(gauss|bokeh)' build/tests/tx_effects_speed_guard\n";
 
-// The second reference's name in the file: its figure over the first, and 1.
+// The frame reference's name in the file: its figures over the first reference and over the copy.
 constexpr const char* kSharedPath = "Reference/frame";
 
 // The figures of every level: level → job → figures. Lines starting with '#' are comments.
@@ -153,8 +163,18 @@ std::string listed(const std::vector<double>& values)
     return out.str();
 }
 
-// The mean processor time per frame (ms) of as many frames of the job as fill `least` ms.
-double batchMs(const workload::Job& job, double least)
+// The median; 0 for none.
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    if (n == 0)
+        return 0;
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The mean processor time per frame (ms) of as many frames of the job as fill kBatch ms.
+double sampleMs(const workload::Job& job)
 {
     const double t0 = workload::processCpuSeconds();
     int frames = 0;
@@ -163,66 +183,65 @@ double batchMs(const workload::Job& job, double least)
         job.draw();
         ++frames;
         spent = (workload::processCpuSeconds() - t0) * 1000;
-    } while (spent < least);
+    } while (spent < kBatch);
     return spent / frames;
 }
 
 struct JobFigure {
-    std::array<std::vector<double>, kReferences> ratios; // a sample's each over the references' around it
-    Figures figure {}; // the job's best sample over each reference's best
+    std::array<std::vector<double>, 2> ratios; // each sample's over the references' samples around it
+    Figures figure {}; // the median of each
 };
 
-// The figures of a run: each job's, and the second reference's over the first (the image layer's
-// shared path against the guard's own code), from the best samples of each over the whole run.
+// The figures of a run: each job's, and the frame reference's over the first and the copy, from
+// the ratios of every round of reference samples in the run.
 struct RunFigures {
     std::vector<JobFigure> jobs;
-    double sharedPath = 0;
+    std::array<std::vector<double>, 2> frameRatios;
+    Figures frame {};
 };
 
-// Each job's figures (see the head of this file): in turn, each job drawn once to warm its caches
-// and the pools' buffers of its sizes, then `rounds` samples of it, samples of the references before
-// the first and after each.
-RunFigures measureFigures(const std::vector<const workload::Job*>& jobs,
-    const std::array<workload::Job, kReferences>& references, int rounds)
+// Samples each reference in turn, and adds the frame's ratios over the other two.
+Samples sampleReferences(const std::array<workload::Job, kReferences>& references, RunFigures& run)
 {
-    const auto referenceSamples = [&references] {
-        Figures ms {};
-        for (std::size_t i = 0; i < kReferences; ++i)
-            ms[i] = batchMs(references[i], kReferenceBatch);
-        return ms;
-    };
-    const auto least = [](Figures& best, const Figures& sample) {
-        for (std::size_t i = 0; i < kReferences; ++i)
-            best[i] = std::min(best[i], sample[i]);
-    };
+    Samples ms {};
+    for (std::size_t i = 0; i < kReferences; ++i)
+        ms[i] = sampleMs(references[i]);
+    run.frameRatios[0].push_back(ms[1] / ms[0]);
+    run.frameRatios[1].push_back(ms[1] / ms[2]);
+    return ms;
+}
+
+// Each job's figures (see the head of this file): in turn, each job drawn once to warm its caches
+// and the pools' buffers of its sizes, then kRounds samples of it (a quick one kQuickRounds),
+// samples of the references before the first and after each; then `referenceRounds` samples of
+// the references alone.
+RunFigures measureFigures(const std::vector<const workload::Job*>& jobs,
+    const std::array<workload::Job, kReferences>& references, int referenceRounds = 0)
+{
     for (const workload::Job& reference : references)
         reference.draw();
     RunFigures run;
     run.jobs.resize(jobs.size());
-    Figures runBest = referenceSamples();
-    for (int r = 0; r < rounds; ++r)
-        least(runBest, referenceSamples());
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         jobs[j]->draw();
-        Figures before = referenceSamples();
-        Figures best = before;
-        double bestMs = std::numeric_limits<double>::infinity();
-        double sampled = 0;
-        for (int r = 0; r < rounds || (sampled < kJobSampled && r < 3 * rounds); ++r) {
-            const double ms = batchMs(*jobs[j], kJobBatch);
-            sampled += std::max(ms, kJobBatch);
-            const Figures after = referenceSamples();
-            for (std::size_t i = 0; i < kReferences; ++i)
+        Samples before = sampleReferences(references, run);
+        int rounds = kRounds;
+        for (int r = 0; r < rounds; ++r) {
+            const double ms = sampleMs(*jobs[j]);
+            if (r == 0 && ms < kQuickFrame)
+                rounds = kQuickRounds;
+            const Samples after = sampleReferences(references, run);
+            for (std::size_t i = 0; i < 2; ++i)
                 run.jobs[j].ratios[i].push_back(2 * ms / (before[i] + after[i]));
-            least(best, after);
-            bestMs = std::min(bestMs, ms);
             before = after;
         }
-        for (std::size_t i = 0; i < kReferences; ++i)
-            run.jobs[j].figure[i] = bestMs / best[i];
-        least(runBest, best);
+        for (std::size_t i = 0; i < 2; ++i)
+            run.jobs[j].figure[i] = median(run.jobs[j].ratios[i]);
     }
-    run.sharedPath = runBest[1] / runBest[0];
+    for (int r = 0; r < referenceRounds; ++r)
+        sampleReferences(references, run);
+    for (std::size_t i = 0; i < 2; ++i)
+        run.frame[i] = median(run.frameRatios[i]);
     return run;
 }
 
@@ -230,17 +249,20 @@ RunFigures measureFigures(const std::vector<const workload::Job*>& jobs,
 // see), and the greater (a speed-up both see).
 struct Change {
     double least = 0, most = 0;
-    bool within() const { return least <= kAllowed && most >= kStale; }
+    bool within(double allowed) const { return least <= allowed && most >= kStale; }
 };
 
 Change changeOf(const Figures& figure, const Figures& record)
 {
-    Change change {figure[0] / record[0], figure[0] / record[0]};
-    for (std::size_t i = 1; i < kReferences; ++i) {
-        change.least = std::min(change.least, figure[i] / record[i]);
-        change.most = std::max(change.most, figure[i] / record[i]);
-    }
-    return change;
+    const double a = figure[0] / record[0], b = figure[1] / record[1];
+    return {std::min(a, b), std::max(a, b)};
+}
+
+// The nearer to its record of two looks at a figure: a change of the job itself stays in both, a
+// slow spell of the machine passes.
+Change nearer(const Change& first, const Change& second)
+{
+    return {std::min(first.least, second.least), std::max(first.most, second.most)};
 }
 
 std::vector<workload::Job> guardedJobs()
@@ -294,7 +316,7 @@ TEST(EffectsSpeedGuard, EveryJobKeepsItsFigureBesideTheReference)
     GuardFigures figures = text ? readGuardFigures(*text) : GuardFigures {};
     const std::vector<workload::Job> jobs = guardedJobs();
     const std::array<workload::Job, kReferences> references {
-        workload::referenceJob(), workload::unchangedFrameJob()};
+        workload::referenceJob(), workload::unchangedFrameJob(), workload::frameCopyJob()};
 
     if (record) {
         const std::string pattern = record;
@@ -303,11 +325,11 @@ TEST(EffectsSpeedGuard, EveryJobKeepsItsFigureBesideTheReference)
         for (const workload::Job& job : jobs)
             if (std::regex_search(job.name, chosen))
                 measured.push_back(&job);
-        const RunFigures found = measureFigures(measured, references, kRounds);
+        const RunFigures found = measureFigures(measured, references, measured.empty() ? kQuickRounds : 0);
         for (std::size_t j = 0; j < measured.size(); ++j)
             figures[level][measured[j]->name] = found.jobs[j].figure;
         if (!figures[level].contains(kSharedPath) || std::regex_search(kSharedPath, chosen))
-            figures[level][kSharedPath] = {found.sharedPath, 1};
+            figures[level][kSharedPath] = found.frame;
         ASSERT_TRUE(AtomicFile::write(path, writeGuardFigures(figures, jobs))) << path.toStdString();
         std::cout << "recorded " << measured.size() << " jobs' figures at the " << level << " level\n";
         return;
@@ -325,18 +347,17 @@ TEST(EffectsSpeedGuard, EveryJobKeepsItsFigureBesideTheReference)
                           << " level: record them (see the head of " << path.toStdString() << ")";
     }
     const bool sharedRecorded = baseline.contains(kSharedPath);
-    EXPECT_TRUE(sharedRecorded) << kSharedPath << " has no figure at the " << level
-                                << " level: record it (see the head of " << path.toStdString() << ")";
-    // A job outside its bounds is looked at a second time, the change nearer its record taken, before
-    // it fails: a change of the job itself stays, a slow spell of the machine passes.
-    const RunFigures first = measureFigures(checked, references, kRounds);
+    EXPECT_TRUE(sharedRecorded) << kSharedPath << " has no figures at the " << level
+                                << " level: record them (see the head of " << path.toStdString() << ")";
+    // A job outside its bounds is looked at a second time before it fails (nearer()).
+    const RunFigures first = measureFigures(checked, references);
     std::vector<const workload::Job*> outside;
     std::vector<Change> outsideFirst;
     std::vector<std::pair<double, std::size_t>> changes;
     for (std::size_t j = 0; j < checked.size(); ++j) {
         const Change change = changeOf(first.jobs[j].figure, baseline[checked[j]->name]);
         changes.emplace_back(change.least, j);
-        if (!change.within()) {
+        if (!change.within(kAllowed)) {
             outside.push_back(checked[j]);
             outsideFirst.push_back(change);
         }
@@ -348,32 +369,35 @@ TEST(EffectsSpeedGuard, EveryJobKeepsItsFigureBesideTheReference)
         std::cout << "  " << checked[changes[i].second]->name << ' ' << std::fixed << std::setprecision(2)
                   << changes[i].first << ';' << listed(f.ratios[0]) << ';' << listed(f.ratios[1]) << '\n';
     }
-    const RunFigures again = measureFigures(outside, references, kRounds);
-    double shared = first.sharedPath;
     if (sharedRecorded) {
-        const double recorded = baseline[kSharedPath][0];
-        // The second look's runs count too: the shared path's best is the least disturbed of all. A
-        // figure outside its bounds is looked at once more on its own.
-        if (!outside.empty())
-            shared = std::min(shared, again.sharedPath);
-        if (shared / recorded > kSharedAllowed || shared / recorded < kStale) {
-            const double alone = measureFigures({}, references, 3 * kRounds).sharedPath;
-            shared = std::abs(alone / recorded - 1) < std::abs(shared / recorded - 1) ? alone : shared;
+        // The shared path's figures come from every round of reference samples in the run; outside
+        // its bounds, they are looked at once more from rounds of the references alone.
+        const Figures& recorded = baseline[kSharedPath];
+        Figures looked = first.frame;
+        Change change = changeOf(looked, recorded);
+        std::cout << "  " << kSharedPath << ' ' << std::fixed << std::setprecision(2) << change.least << " ("
+                  << std::setprecision(4) << looked[0] << ' ' << looked[1] << " against " << recorded[0]
+                  << ' ' << recorded[1] << ")\n";
+        if (!change.within(kSharedAllowed)) {
+            looked = measureFigures({}, references, kQuickRounds).frame;
+            change = nearer(change, changeOf(looked, recorded));
         }
-        EXPECT_LE(shared / recorded, kSharedAllowed)
+        std::ostringstream figuresText;
+        figuresText << " (" << looked[0] << " of the guard's own reference and " << looked[1]
+                    << " of its copy of the frame, against " << recorded[0] << " and " << recorded[1] << ")";
+        EXPECT_LE(change.least, kSharedAllowed)
             << "the image layer's shared path (" << kSharedPath << ") at the " << level << " level took "
-            << shared / recorded << " times its recorded processor time beside the guard's own reference ("
-            << shared << " against " << recorded << "), more than " << kSharedAllowed;
-        EXPECT_GE(shared / recorded, kStale)
-            << "the image layer's shared path (" << kSharedPath << ") at the " << level << " level is "
-            << shared / recorded << " of its record (" << shared << " against " << recorded
-            << "): a stale record; re-record every job (see the head of " << path.toStdString() << ")";
+            << change.least << " times its recorded processor time" << figuresText.str() << ", more than "
+            << kSharedAllowed;
+        EXPECT_GE(change.most, kStale)
+            << "the image layer's shared path (" << kSharedPath << ") at the " << level << " level ran at "
+            << change.most << " of its recorded processor time" << figuresText.str()
+            << ": a stale record; re-record every job (see the head of " << path.toStdString() << ")";
     }
+    const RunFigures again = measureFigures(outside, references);
     for (std::size_t j = 0; j < outside.size(); ++j) {
         const Figures& recorded = baseline[outside[j]->name];
-        const Change second = changeOf(again.jobs[j].figure, recorded);
-        const Change change {
-            std::min(outsideFirst[j].least, second.least), std::max(outsideFirst[j].most, second.most)};
+        const Change change = nearer(outsideFirst[j], changeOf(again.jobs[j].figure, recorded));
         const std::string looks = " (" + std::to_string(again.jobs[j].figure[0]) + " and "
             + std::to_string(again.jobs[j].figure[1]) + " of the references' against "
             + std::to_string(recorded[0]) + " and " + std::to_string(recorded[1])

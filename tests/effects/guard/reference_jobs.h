@@ -1,13 +1,17 @@
-// The two references the effects speed guard measures every job against. The first is a frame of
+// The references the effects speed guard measures every job against. The first is a frame of
 // work of the same kind as an effect's (1080p BGRA bytes read into floats through a tone curve, a
 // 13-tap blur along the rows, a 5-tap one down the columns back into bytes), split over the work
 // pool in bands of a few rows, each worked through in scratch that stays in the nearer caches as a
 // render's tiles are, and built per processor level through picked like the image layer's hot
 // loops: the guard's own code, which stays as it is. The second is the decoded frame drawn
 // unchanged through the image layer, the reading in and writing out that the quick jobs are mostly
-// made of (unchangedFrameJob). A job's figures are its processor time over each reference's, timed
-// beside it in the same run, so that the machine's speed, and a slow spell of a busy machine,
-// cancel out of them. Changing this file changes every figure: re-record them all.
+// made of (unchangedFrameJob). A job's figures are its processor time over each of these two,
+// timed beside it in the same run, so that the machine's speed, and a slow spell of a busy machine,
+// cancel out of them. The third holds the second: the frame's rows copied by the C library, bottom
+// row first, on the calling thread, as the image layer copies an unchanged picture's rows
+// (frameCopyJob): the same reading in and writing out in the guard's own code, which a busy
+// machine's other processes slow as they slow the second, where the arithmetic of the first loses
+// less to them. Changing this file changes every figure: re-record them all.
 #pragma once
 
 #include "effects_workload.h"
@@ -18,6 +22,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -116,6 +121,24 @@ inline Job unchangedFrameJob()
                 f->renderer.render(
                     f->from.compositedOver(f->background).cropped({0, 0, double(kWidth), double(kHeight)}),
                     {0, 0, kWidth, kHeight}, f->out.data(), kWidth * 4);
+            }};
+}
+
+// The third reference: the decoded frame's bytes copied row by row into a frame, bottom row first,
+// by the C library's copy on the calling thread, as the image layer draws an unchanged picture.
+inline Job frameCopyJob()
+{
+    struct Buffers {
+        std::vector<std::uint8_t> in = std::vector<std::uint8_t>(std::size_t(kWidth * 4) * kHeight);
+        std::vector<std::uint8_t> out = std::vector<std::uint8_t>(std::size_t(kWidth * 4) * kHeight);
+    };
+    const auto b = std::make_shared<Buffers>();
+    ImageRenderer().render(decodedFrame(0), {0, 0, kWidth, kHeight}, b->in.data(), kWidth * 4);
+    return {"Reference/copy", [b] {
+                constexpr std::size_t row = std::size_t(kWidth) * 4;
+                for (int y = 0; y < kHeight; ++y)
+                    std::memcpy(b->out.data() + std::size_t(y) * row,
+                        b->in.data() + std::size_t(kHeight - 1 - y) * row, row);
             }};
 }
 
