@@ -207,6 +207,17 @@ inline void addLinkedPair(
     p.tracks[audio].clips.append(sound);
 }
 
+// The linked pairs the cut tables start from, at 25 fps: A (0–5 s) and B (5–10 s), pictures on
+// Video 1, sounds on Audio 1.
+inline Project twoLinkedPairs()
+{
+    Project p;
+    p.settings.fps = 25;
+    addLinkedPair(p, QStringLiteral("A"), 0, 5, 2, 3);
+    addLinkedPair(p, QStringLiteral("B"), 5, 5, 2, 3);
+    return p;
+}
+
 // The first clip called `name` and, in `track`, its track's index; null when there is none.
 inline const Clip* findClipNamed(const Project& p, const QString& name, int* track = nullptr)
 {

@@ -114,10 +114,7 @@ TEST_F(DropCutsTest, ThePreviewCutsWhatTheDropCutsPartnerSoundIncluded)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        Project p;
-        p.settings.fps = 25;
-        addLinkedPair(p, QStringLiteral("A"), 0, 5, 2, 3);
-        addLinkedPair(p, QStringLiteral("B"), 5, 5, 2, 3);
+        Project p = twoLinkedPairs();
         row.more(p);
         load(p);
         const Project before = project();
