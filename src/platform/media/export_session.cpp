@@ -555,8 +555,10 @@ std::optional<MediaError> ExportSession::Impl::writeVideo(
     const ExportPlan& plan, MovieWriter& writer, AudioFeed* audio, MediaError& err)
 {
     // The movie is read once from start to end: each clip's decoder closes once it is passed.
+    // Sources larger than the frame are decoded to fit it as the frame draws them.
     auto r = std::make_shared<VideoCompositionRenderer>(composition, plan.vc, plan.decodeAhead,
-        maximumSourceSize, TrackFrameSource::Access::sequential, undrawnTracks);
+        maximumSourceSize, TrackFrameSource::Access::sequential, undrawnTracks, std::nullopt,
+        SourceFit::frame);
     {
         std::lock_guard lock(mutex);
         renderer = r;

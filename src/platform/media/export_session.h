@@ -57,8 +57,9 @@ public:
     void setEncoderSpeed(const QString& x26xPreset);
     // x264/x265 constant-rate factor (18 unless set).
     void setEncoderQuality(int crf);
-    // Source frames larger than this (when not empty) are decoded straight to the size that fits
-    // it; for compositions that never draw a source larger than fitted to the frame.
+    // Source frames larger than this (when not empty) are decoded straight to a size that fits it,
+    // as a frame of this size draws them (SourceFit::frame: upright, on whole pixels); for
+    // compositions that never draw a source larger than fitted to the frame.
     void setMaximumSourceSize(QSize size);
     // The composition video tracks whose sources choose the movie's colour tags (none: every video
     // track). When the tagged sources among them agree on a BT.709 or BT.601 matrix, the movie

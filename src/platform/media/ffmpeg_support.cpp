@@ -462,17 +462,17 @@ int effectiveColorspace(AVColorSpace space, int height)
     }
 }
 
-bool BgraConverter::convert(const AVFrame* frame, PixelBuffer& dst, int bands)
+bool BgraConverter::convert(const AVFrame* frame, PixelBuffer& dst, int bands, bool throughYuv)
 {
-    if (!convert(frame, dst.data(), dst.bytesPerRow(), dst.width(), dst.height(), bands))
+    if (!convert(frame, dst.data(), dst.bytesPerRow(), dst.width(), dst.height(), bands, throughYuv))
         return false;
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
     dst.setOpaque(desc && !(desc->flags & AV_PIX_FMT_FLAG_ALPHA));
     return true;
 }
 
-bool BgraConverter::convert(
-    const AVFrame* frame, std::uint8_t* data, int bytesPerRow, int width, int height, int bands)
+bool BgraConverter::convert(const AVFrame* frame, std::uint8_t* data, int bytesPerRow, int width, int height,
+    int bands, bool throughYuv)
 {
     DecodeStats::countBgraConversion();
     const auto fmt = AVPixelFormat(frame->format);
@@ -482,6 +482,36 @@ bool BgraConverter::convert(
     const bool fullRange = frame->color_range == AVCOL_RANGE_JPEG || fmt == AV_PIX_FMT_YUVJ420P
         || fmt == AV_PIX_FMT_YUVJ422P || fmt == AV_PIX_FMT_YUVJ444P || isRgb;
     SlicedScaler::Setup setup;
+    // Read as its stream says, whatever size it is converted at.
+    setup.srcMatrix = effectiveColorspace(frame->colorspace, frame->height);
+    setup.srcFullRange = fullRange ? 1 : 0;
+    if (throughYuv && (fmt == AV_PIX_FMT_YUV420P || fmt == AV_PIX_FMT_YUVJ420P)
+        && (frame->width != width || frame->height != height)) {
+        if (!resized_ || resized_->format != fmt || resized_->width != width || resized_->height != height) {
+            resized_ = makeFrame();
+            if (!resized_)
+                return false;
+            resized_->format = fmt;
+            resized_->width = width;
+            resized_->height = height;
+            if (av_frame_get_buffer(resized_.get(), 0) < 0) {
+                resized_.reset();
+                return false;
+            }
+        }
+        SlicedScaler::Setup resize;
+        resize.srcWidth = frame->width;
+        resize.srcHeight = frame->height;
+        resize.srcFormat = resize.dstFormat = fmt;
+        resize.dstWidth = width;
+        resize.dstHeight = height;
+        resize.flags = SWS_BICUBIC;
+        resize.srcMatrix = resize.dstMatrix = setup.srcMatrix;
+        resize.srcFullRange = resize.dstFullRange = setup.srcFullRange;
+        if (!resizer_.scale(resize, *frame, resized_->data, resized_->linesize, bands))
+            return false;
+        frame = resized_.get();
+    }
     setup.srcWidth = frame->width;
     setup.srcHeight = frame->height;
     setup.srcFormat = frame->format;
@@ -491,8 +521,6 @@ bool BgraConverter::convert(
     // Bicubic matches the ffmpeg program's default, so a frame converted here equals the one it
     // extracts.
     setup.flags = SWS_BICUBIC;
-    setup.srcMatrix = effectiveColorspace(frame->colorspace, frame->height);
-    setup.srcFullRange = fullRange ? 1 : 0;
     setup.dstMatrix = SWS_CS_DEFAULT;
     setup.dstFullRange = 1;
     uint8_t* dstData[4] = {data, nullptr, nullptr, nullptr};

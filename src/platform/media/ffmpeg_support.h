@@ -192,15 +192,23 @@ public:
     BgraConverter& operator=(const BgraConverter&) = delete;
 
     // Writes the frame into dst, scaled to dst's size, in `bands` horizontal bands as
-    // SlicedScaler::scale() (0: by size over the work pool; 1: on the calling thread).
-    bool convert(const AVFrame* frame, PixelBuffer& dst, int bands = 1);
+    // SlicedScaler::scale() (0: by size over the work pool; 1: on the calling thread). With
+    // `throughYuv`, an 8-bit 4:2:0 picture of another size is scaled in YUV first and converted at
+    // its new size, as a picture decoded at that size is (a third less work for a 4K picture drawn
+    // at 1080p; its chroma then reads as a decoded picture's does, a sample to each 2 × 2 pixels,
+    // which shows in pictures drawn small).
+    bool convert(const AVFrame* frame, PixelBuffer& dst, int bands = 1, bool throughYuv = false);
     // The same into width × height pixels at `data`, `bytesPerRow` apart (a buffer's deferred
     // pixels, which are not read through the buffer while they are made). Pictures without alpha
     // come out opaque.
-    bool convert(const AVFrame* frame, std::uint8_t* data, int bytesPerRow, int width, int height, int bands);
+    bool convert(const AVFrame* frame, std::uint8_t* data, int bytesPerRow, int width, int height, int bands,
+        bool throughYuv = false);
 
 private:
     SlicedScaler scaler_;
+    // The picture scaled in YUV, of the last size asked for, and its scaler.
+    SlicedScaler resizer_;
+    FramePtr resized_;
 };
 
 // The colour matrix a frame is read with.

@@ -54,6 +54,7 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     double fd; // seconds
     int ahead;
     QSize maximumSize;
+    SourceFit fit;
     bool sequential;
     int decodersKept;
     DecodingPool& pool = DecodingPool::shared();
@@ -155,12 +156,14 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
     std::size_t stretchesPassed = 0;
 
     Impl(const CompositionTrack& tr, MediaTime frameDur, int a, QSize maxSize, Access access,
-        std::shared_ptr<SharedFrameStore> shared, int readerNumber, std::optional<Playback> play)
+        std::shared_ptr<SharedFrameStore> shared, int readerNumber, std::optional<Playback> play,
+        SourceFit sourceFit)
         : track(tr)
         , frameDuration(frameDur.isValid() && frameDur.value > 0 ? frameDur : MediaTime(1, 30))
         , fd(frameDuration.seconds())
         , ahead(std::max(1, a))
         , maximumSize(maxSize)
+        , fit(sourceFit)
         , sequential(access == Access::sequential)
         , decodersKept(sequential ? 1 : kDecodersKept)
         , store(sequential && readerNumber >= 0 ? std::move(shared) : nullptr)
@@ -305,11 +308,26 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
                 o.error = err;
         }
         if (o.decoder) {
-            o.decoder->setMaximumSize(maximumSize);
+            o.decoder->setMaximumSize(storedMaximum(seg), fit);
             if (sequential)
                 o.mark = std::make_unique<HeldMark>(key);
         }
         return o;
+    }
+
+    // The largest size a segment's pictures are decoded at, as they are stored: fitting a frame,
+    // the maximum turned for a picture shown a quarter turn round (a phone's upright clip), so that
+    // it fits the frame upright.
+    QSize storedMaximum(const CompositionTrack::Segment& seg) const
+    {
+        if (fit != SourceFit::frame)
+            return maximumSize;
+        const auto source = seg.asset->track(seg.sourceTrackID);
+        if (!source)
+            return maximumSize;
+        const AffineTransform& t = source->preferredTransform;
+        const bool quarterTurn = t.a == 0 && t.d == 0 && t.b != 0 && t.c != 0;
+        return quarterTurn ? maximumSize.transposed() : maximumSize;
     }
 
     // The pixels of a segment's source pictures as stored (0 when its track is gone).
@@ -715,9 +733,9 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
 
 TrackFrameSource::TrackFrameSource(const CompositionTrack& track, MediaTime frameDuration, int ahead,
     QSize maximumFrameSize, Access access, std::shared_ptr<SharedFrameStore> store, int reader,
-    std::optional<Playback> playback)
+    std::optional<Playback> playback, SourceFit fit)
     : d(std::make_unique<Impl>(
-        track, frameDuration, ahead, maximumFrameSize, access, std::move(store), reader, playback))
+        track, frameDuration, ahead, maximumFrameSize, access, std::move(store), reader, playback, fit))
 {
     if (d->sequential) {
         d->shelf.join();

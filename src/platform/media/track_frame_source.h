@@ -30,6 +30,7 @@
 #include "platform/media/composition_track.h"
 #include "platform/media/media_error.h"
 #include "platform/media/pixel_buffer.h"
+#include "platform/media/video_stream_decoder.h"
 
 #include <QSize>
 #include <cstdint>
@@ -52,13 +53,14 @@ public:
     };
 
     // The track's segments are copied; `ahead` frames are decoded in advance. Frames larger than
-    // `maximumFrameSize` (when not empty) are decoded straight to the size that fits it.
+    // `maximumFrameSize` (when not empty) are decoded straight to a size that fits it as `fit` says
+    // (fitting a frame, a picture shown a quarter turn round fits it upright).
     // `store` (sequential access only) is shared with the other readers of the export, `reader`
     // being the number store->addTrack gave this track; every track is added before any is read.
     TrackFrameSource(const CompositionTrack& track, MediaTime frameDuration, int ahead = 6,
         QSize maximumFrameSize = {}, Access access = Access::random,
         std::shared_ptr<SharedFrameStore> store = nullptr, int reader = -1,
-        std::optional<Playback> playback = std::nullopt);
+        std::optional<Playback> playback = std::nullopt, SourceFit fit = SourceFit::within);
     ~TrackFrameSource();
     TrackFrameSource(const TrackFrameSource&) = delete;
     TrackFrameSource& operator=(const TrackFrameSource&) = delete;

@@ -66,7 +66,7 @@ std::shared_ptr<const VideoCompositionInstruction> VideoCompositionRenderer::Imp
 VideoCompositionRenderer::VideoCompositionRenderer(std::shared_ptr<const Composition> composition,
     VideoComposition videoComposition, int decodeAhead, QSize maximumSourceSize,
     TrackFrameSource::Access access, const std::vector<std::int32_t>& undrawnTrackIDs,
-    std::optional<TrackFrameSource::Playback> playback)
+    std::optional<TrackFrameSource::Playback> playback, SourceFit fit)
     : d(std::make_unique<Impl>())
 {
     d->composition = std::move(composition);
@@ -105,7 +105,7 @@ VideoCompositionRenderer::VideoCompositionRenderer(std::shared_ptr<const Composi
     for (std::size_t i = 0; i < tracks.size(); ++i)
         d->sources[tracks[i].first]
             = std::make_unique<TrackFrameSource>(*tracks[i].second, d->vc.frameDuration, decodeAhead,
-                maximumSourceSize, access, store, store ? readers[i] : -1, playback);
+                maximumSourceSize, access, store, store ? readers[i] : -1, playback, fit);
 }
 
 VideoCompositionRenderer::~VideoCompositionRenderer()

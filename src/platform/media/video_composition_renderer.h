@@ -31,8 +31,8 @@ public:
     using Result = AsynchronousVideoCompositionRequest::Result;
     using Completion = AsynchronousVideoCompositionRequest::Completion;
 
-    // Source frames larger than `maximumSourceSize` (when not empty) are decoded straight to the
-    // size that fits it, for pictures drawn small. `access` is how the tracks are read (sequential:
+    // Source frames larger than `maximumSourceSize` (when not empty) are decoded straight to a size
+    // that fits it as `fit` says, for pictures drawn small. `access` is how the tracks are read (sequential:
     // once from start to end, each source's decoder closed once passed). `undrawnTrackIDs` are
     // tracks the compositor never reads (a base track that only makes every frame a request):
     // nothing of them is decoded, and requests carry no frame for them, as in a gap. `playback`
@@ -41,7 +41,7 @@ public:
         VideoComposition videoComposition, int decodeAhead = 6, QSize maximumSourceSize = {},
         TrackFrameSource::Access access = TrackFrameSource::Access::random,
         const std::vector<std::int32_t>& undrawnTrackIDs = {},
-        std::optional<TrackFrameSource::Playback> playback = std::nullopt);
+        std::optional<TrackFrameSource::Playback> playback = std::nullopt, SourceFit fit = SourceFit::within);
     // Cancels what the compositor still holds and waits, without a time limit, until every
     // request has finished and its `done` has returned; then destroys the compositor here.
     ~VideoCompositionRenderer();

@@ -121,6 +121,7 @@ struct VideoStreamDecoder::Impl {
     std::optional<ff::FrameReader> reader;
     std::optional<MediaError> failure; // the stream is damaged past `cur`
     QSize maximumSize; // empty: frames keep their own size
+    SourceFit fit = SourceFit::within;
     QString fileName;
 
     // Pre-roll: while advancing to a target, a packet whose picture starts two frames or more
@@ -197,7 +198,21 @@ struct VideoStreamDecoder::Impl {
         if (maximumSize.isEmpty()
             || (own.width() <= maximumSize.width() && own.height() <= maximumSize.height()))
             return own;
-        return own.scaled(maximumSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        if (fit == SourceFit::within)
+            return own.scaled(maximumSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        const double k = std::min(
+            double(maximumSize.width()) / own.width(), double(maximumSize.height()) / own.height());
+        const auto side = [k](int length, int room) {
+            const double exact = length * k;
+            int n = int(std::lround(exact));
+            if (std::abs(exact - n) > 1e-6) {
+                n = int(std::floor(exact));
+                if ((room - n) % 2 != 0)
+                    ++n;
+            }
+            return std::clamp(n, 1, room);
+        };
+        return {side(own.width(), maximumSize.width()), side(own.height(), maximumSize.height())};
     }
 
     // A key frame (from the index) at or before `seconds` and at least kKeySeekSeconds past `cur`:
@@ -334,11 +349,12 @@ void VideoStreamDecoder::releaseConverted()
     ff::releaseIdlePictures(d->codec.get());
 }
 
-void VideoStreamDecoder::setMaximumSize(QSize size)
+void VideoStreamDecoder::setMaximumSize(QSize size, SourceFit fit)
 {
-    if (size == d->maximumSize)
+    if (size == d->maximumSize && fit == d->fit)
         return;
     d->maximumSize = size;
+    d->fit = fit;
     d->converted.reset();
 }
 
@@ -400,11 +416,12 @@ PixelBufferRef VideoStreamDecoder::frameAt(
             // reads its pixels: a frame encoded from its YUV samples never is.
             auto picture = std::make_shared<const YuvPicture>(frame);
             buf->setOpaque(true);
-            buf->deferPixels([picture, converters = d->converters](
+            const bool throughYuv = d->fit == SourceFit::frame;
+            buf->deferPixels([picture, converters = d->converters, throughYuv](
                                  std::uint8_t* data, int bytesPerRow, int width, int height) {
                 // In bands over the work pool, as below.
                 if (!converters->lend([&](ff::BgraConverter& c) {
-                        return c.convert(picture->frame(), data, bytesPerRow, width, height, 0);
+                        return c.convert(picture->frame(), data, bytesPerRow, width, height, 0, throughYuv);
                     })) {
                     // Only when out of memory (the format was checked): black, not stale pixels.
                     qWarning("A picture couldn't be converted.");
@@ -418,7 +435,7 @@ PixelBufferRef VideoStreamDecoder::frameAt(
         } else if (!d->converters->lend([&](ff::BgraConverter& c) {
                        // In bands over the work pool: a large picture's conversion (a 4K frame
                        // scaled down with it) would otherwise hold this track's step on one core.
-                       return c.convert(frame, *buf, 0);
+                       return c.convert(frame, *buf, 0, d->fit == SourceFit::frame);
                    })) {
             if (error)
                 *error = MediaError::make(

@@ -18,6 +18,20 @@ namespace tx {
 // timescale still falls on its frame.
 inline constexpr double kSourceTimeEpsilon = 1e-4;
 
+// How pictures larger than a maximum size are decoded to fit it.
+enum class SourceFit {
+    // The largest size that fits, keeping the aspect, converted and scaled in one pass (thumbnails,
+    // analysis pictures).
+    within,
+    // As an export draws its sources into a frame of that size: the side that falls short of it is
+    // rounded down or up, whichever leaves an even margin, so that the picture centred in the frame
+    // lies on whole pixels (its aspect kept to within a pixel); and an 8-bit 4:2:0 picture is scaled
+    // in YUV before it is converted, as one decoded at its new size is (a third less work for a 4K
+    // picture drawn at 1080p). A frame source also turns the size for a picture shown a quarter turn
+    // round, so that it fits the frame upright.
+    frame,
+};
+
 class VideoStreamDecoder {
 public:
     // trackID as in AssetTrack (stream index + 1). threads 0: every usable processor for pictures
@@ -37,9 +51,9 @@ public:
     PixelBufferRef frameAt(double seconds, MediaError* error = nullptr, double* frameStart = nullptr,
         double* frameEnd = nullptr);
 
-    // Frames larger than `size` are converted straight to the largest size that fits it, keeping
-    // their aspect (thumbnails of large pictures); empty: their own size.
-    void setMaximumSize(QSize size);
+    // Frames larger than `size` are converted straight to a size that fits it as `fit` says
+    // (thumbnails of large pictures, an export's sources); empty: their own size.
+    void setMaximumSize(QSize size, SourceFit fit = SourceFit::within);
 
     // Lets go of the converted frame and of the converted frames kept for reuse, and has the pool of
     // its pictures' size free the idle ones, for a decoder left idle (parked): what it converts next

@@ -117,34 +117,112 @@ TEST(VideoDecode, UnreadableSourceGivesNoFrameAndAnError)
 TEST(VideoDecode, ColourMatrixAndRangeFollowTheStream)
 {
     // Untagged HD is read as BT.709, SD as BT.601 (the program's default); a full-range JPEG-style
-    // stream keeps its range.
+    // stream keeps its range. A frame decoded smaller is read as its stream is whatever its new
+    // height: the HD one below 720 lines stays BT.709, converted and scaled in one pass, or, fitting
+    // a frame, scaled in YUV first and then converted.
     struct Case {
         const char* name;
         QStringList make;
+        QSize maximum; // the size frames are decoded to fit; empty: their own
+        SourceFit fit;
         QStringList reference; // how the program must be told to read it the same way
     } cases[] = {
         {"hd.mp4",
             {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=0.2", "-c:v", "libx264",
                 "-pix_fmt", "yuv420p"},
-            {"-vf", "scale=in_color_matrix=bt709:in_range=tv"}},
+            {}, SourceFit::within, {"-vf", "scale=in_color_matrix=bt709:in_range=tv"}},
+        {"hd.mp4", {}, {640, 360}, SourceFit::within,
+            {"-vf", "scale=640:360:in_color_matrix=bt709:in_range=tv"}},
+        {"hd.mp4", {}, {640, 360}, SourceFit::frame,
+            {"-vf", "scale=640:360,format=yuv420p,scale=in_color_matrix=bt709:in_range=tv"}},
         {"sd-full.mp4",
             {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30:duration=0.2", "-c:v", "libx264", "-pix_fmt",
                 "yuvj420p"},
-            {}},
+            {}, SourceFit::within, {}},
+        {"sd-full.mp4", {}, {160, 120}, SourceFit::frame, {"-vf", "scale=160:120,format=yuvj420p,scale"}},
     };
     auto dir = tx::test::makeTempDir();
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " at " << c.maximum.width() << "x" << c.maximum.height()
+                                        << (c.fit == SourceFit::frame ? " fitting a frame" : ""));
         const QString path = dir->path() + "/" + c.name;
-        ASSERT_TRUE(tx::test::makeMedia(path, c.make)) << c.name;
+        if (!c.make.isEmpty()) {
+            ASSERT_TRUE(tx::test::makeMedia(path, c.make));
+        }
         auto asset = Asset::make(path);
         ASSERT_TRUE(asset->load());
         auto dec = VideoStreamDecoder::open(path, asset->tracks(MediaType::video)[0].trackID, nullptr);
         ASSERT_TRUE(dec);
+        dec->setMaximumSize(c.maximum, c.fit);
         auto frame = dec->frameAt(0.1);
         ASSERT_TRUE(frame);
+        if (!c.maximum.isEmpty()) {
+            ASSERT_EQ(frame->size(), c.maximum);
+        }
         const QByteArray ref = ffmpegFrame(path, 0.1, c.reference);
-        ASSERT_EQ(ref.size(), frame->width() * frame->height() * 4) << c.name;
-        EXPECT_LE(maxDifference(*frame, ref), 3) << c.name;
+        ASSERT_EQ(ref.size(), frame->width() * frame->height() * 4);
+        EXPECT_LE(maxDifference(*frame, ref), 3);
+    }
+}
+
+// A frame larger than the size asked for is decoded to fit it keeping its aspect: the largest size
+// that fits (thumbnails, analysis pictures), or, fitting a frame, to within a pixel of its aspect
+// with the side that falls short rounded to leave an even margin, so that the picture centred in
+// the frame lies on whole pixels.
+TEST(VideoDecode, AFrameFittingAFrameLeavesAnEvenMargin)
+{
+    const QString path = fx::clipAV(); // 320 × 240
+    auto asset = Asset::make(path);
+    ASSERT_TRUE(asset->load());
+    const struct {
+        QSize maximum, within, frame;
+    } cases[] = {
+        {{160, 90}, {120, 90}, {120, 90}}, // exact
+        {{100, 100}, {100, 75}, {100, 75}}, // exact
+        {{150, 100}, {133, 100}, {134, 100}}, // 133.3: 133 leaves 17 over
+        {{90, 160}, {90, 67}, {90, 68}}, // 67.5: 67 leaves 93 over
+        {{91, 160}, {91, 68}, {91, 68}}, // 68.25
+        {{400, 400}, {320, 240}, {320, 240}}, // smaller already: its own size
+    };
+    for (const auto& c : cases)
+        for (const SourceFit fit : {SourceFit::within, SourceFit::frame}) {
+            auto dec = VideoStreamDecoder::open(path, asset->tracks(MediaType::video)[0].trackID, nullptr);
+            ASSERT_TRUE(dec);
+            dec->setMaximumSize(c.maximum, fit);
+            const PixelBufferRef frame = dec->frameAt(0.5);
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(frame->size(), fit == SourceFit::frame ? c.frame : c.within)
+                << c.maximum.width() << "x" << c.maximum.height()
+                << (fit == SourceFit::frame ? " frame" : "");
+        }
+}
+
+// Fitting a frame, a source shown a quarter turn round (a phone held upright) is decoded to fit it
+// upright: its stored pictures fit the frame's size turned, as sharp as the fitted picture needs.
+// Fitting within the size as it is, the turned source keeps its stored pictures within it.
+TEST(VideoDecode, AQuarterTurnedSourceFittingAFrameIsDecodedToFitItUpright)
+{
+    const struct {
+        QString path;
+        SourceFit fit;
+        QSize stored;
+    } cases[] = {
+        {fx::clipAV(), SourceFit::frame, {120, 90}}, // shown 120 × 90: 160 × 90 holds it at 90 lines
+        {fx::clipRotated(), SourceFit::frame, {90, 68}}, // shown 68 × 90 (67.5 at its aspect)
+        {fx::clipRotated(), SourceFit::within, {120, 90}},
+    };
+    for (const auto& c : cases) {
+        auto asset = Asset::make(c.path);
+        ASSERT_TRUE(asset->load());
+        Composition comp;
+        auto* track = comp.addMutableTrack(MediaType::video);
+        ASSERT_TRUE(track->insertTimeRange(
+            {MediaTime::zero(), MediaTime(1, 2)}, asset->tracks(MediaType::video).at(0), MediaTime::zero()));
+        TrackFrameSource source(*track, MediaTime(1, 30), 2, QSize(160, 90), TrackFrameSource::Access::random,
+            nullptr, -1, {}, c.fit);
+        const PixelBufferRef frame = source.frameAt(MediaTime(3, 30));
+        ASSERT_TRUE(frame) << c.path.toStdString();
+        EXPECT_EQ(frame->size(), c.stored) << c.path.toStdString();
     }
 }
 
