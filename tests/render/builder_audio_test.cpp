@@ -240,15 +240,15 @@ TEST_F(BuilderAudioTest, ExportTapsArePinnedAndNotRegistered)
 
 TEST_F(BuilderAudioTest, TapsMakeCatalogueEffectsFromTheBuildsAudioEffects)
 {
-    FXSpec spec;
-    spec.code = QStringLiteral("TBLD");
-    spec.name = QStringLiteral("Built");
-    spec.category = QStringLiteral("Test");
-    spec.make = [](int count) { return std::make_unique<FXKernel>(count); };
+    FXSpec effectDef;
+    effectDef.code = QStringLiteral("TBLD");
+    effectDef.name = QStringLiteral("Built");
+    effectDef.category = QStringLiteral("Test");
+    effectDef.make = [](int count) { return std::make_unique<FXKernel>(count); };
     const auto effects = std::make_shared<HVFX>(
-        std::make_shared<const AudioCatalog>(QList<FXSpec> {spec}, QStringList {spec.category}));
+        std::make_shared<const AudioCatalog>(QList<FXSpec> {effectDef}, QStringList {effectDef.category}));
     Clip c = clip(a440, 0, 1);
-    const AudioFX fx = makeHarmonvaleFX(spec);
+    const AudioFX fx = makeHarmonvaleFX(effectDef);
     c.audioFX = QList<AudioFX> {fx};
     const Project p = project({c});
     for (const bool exporting : {false, true}) {
