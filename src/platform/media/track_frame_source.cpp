@@ -3,11 +3,10 @@
 #include "platform/media/asset.h"
 #include "platform/media/decoder_shelf.h"
 #include "platform/media/decoding_pool.h"
-#include "platform/media/picture_sizes.h"
 #include "platform/media/player_read_ahead.h"
+#include "platform/media/segment_decoding.h"
 #include "platform/media/shared_frame_store.h"
 #include "platform/media/video_stream_decoder.h"
-#include "platform/sys/processors.h"
 
 #include "platform/image/float_buffer_pool.h"
 #include "platform/image/tile_arena.h"
@@ -301,66 +300,18 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         } else {
             MediaError err;
             o.decoder = VideoStreamDecoder::open(seg.asset->path(), seg.sourceTrackID, &err,
-                playback         ? playbackThreads(seg)
-                    : sequential ? sequentialThreads(seg)
+                playback         ? playbackDecoderThreads(seg)
+                    : sequential ? sequentialDecoderThreads(seg)
                                  : 0);
             if (!o.decoder)
                 o.error = err;
         }
         if (o.decoder) {
-            o.decoder->setMaximumSize(storedMaximum(seg), fit);
+            o.decoder->setMaximumSize(storedMaximumSize(seg, maximumSize, fit), fit);
             if (sequential)
                 o.mark = std::make_unique<HeldMark>(key);
         }
         return o;
-    }
-
-    // The largest size a segment's pictures are decoded at, as they are stored: fitting a frame,
-    // the maximum turned for a picture shown a quarter turn round (a phone's upright clip), so that
-    // it fits the frame upright.
-    QSize storedMaximum(const CompositionTrack::Segment& seg) const
-    {
-        if (fit != SourceFit::frame)
-            return maximumSize;
-        const auto source = seg.asset->track(seg.sourceTrackID);
-        if (!source)
-            return maximumSize;
-        const AffineTransform& t = source->preferredTransform;
-        const bool quarterTurn = t.a == 0 && t.d == 0 && t.b != 0 && t.c != 0;
-        return quarterTurn ? maximumSize.transposed() : maximumSize;
-    }
-
-    // The pixels of a segment's source pictures as stored (0 when its track is gone).
-    static std::int64_t sourcePixels(const CompositionTrack::Segment& seg)
-    {
-        const auto source = seg.asset->track(seg.sourceTrackID);
-        const QSizeF size = source ? source->naturalSize : QSizeF();
-        return std::int64_t(size.width()) * std::int64_t(size.height());
-    }
-
-    // Frame threads of a playback's decoder: the decoding pool's share for the picture's size,
-    // enough for 30 fps, rather than every core (each frame thread holds a picture in work and
-    // the references it decodes from: some 12 MB apiece at 4K).
-    static int playbackThreads(const CompositionTrack::Segment& seg)
-    {
-        return DecodingPool::threadsPerDecoder(sourcePixels(seg));
-    }
-
-    // Frame threads of a sequential reader's decoder (an export's): the decoder's own choice, but
-    // for 4K pictures one on two processors and one per processor from three up, above 4K one per
-    // four processors, at most four. Each frame thread holds a picture (12 MB at 4K, 50 MB at 8K).
-    // On two processors an export of a 4K clip at 1080p is bound by its drawing and encoding, which
-    // one frame thread keeps up with; on four, decoding on three still held it back (0.83 of the
-    // ffmpeg program's speed, against 1.06 on four threads, for 300 frames).
-    static int sequentialThreads(const CompositionTrack::Segment& seg)
-    {
-        const std::int64_t pixels = sourcePixels(seg);
-        if (pixels < kUHDPixels)
-            return 0;
-        const int processors = usableProcessors();
-        if (pixels > kAbove4KPixels)
-            return std::clamp(processors / 4, 1, 4);
-        return processors <= 2 ? 1 : std::min(processors, 4);
     }
 
     // Leaves a sequential reader's decoder on the shelf when a reader (this one too) still has a
