@@ -1,4 +1,4 @@
-// A dressed edit exported against the floor of the same decoding and encoding, two ways:
+// A dressed edit exported against the floor of the same decoding and encoding, five ways:
 //
 //   six  (the default) 60 s of six 1080p30 clips of 10 s;
 //   mixed 60 s (or --length, in whole clips) of clips of 15 s taking four kinds of source in turn: a
@@ -10,7 +10,15 @@
 //         mixed edit has them. Each picture's sound is split onto a linked clip of an audio track
 //         the way an imported camera clip is placed (EditorModel::separateSound), and a music bed
 //         at -12 dB lies under the whole edit; the export carries AAC sound (256 kb/s, 48 kHz,
-//         stereo) mixed from both.
+//         stereo) mixed from both;
+//   cheap 60 s (or --length, in whole minutes) of an edit whose floor is cheap: three 1080p30 clips of
+//         10 s from two cameras, an older camera's 720p25 clips of 10 s and 8 s, a phone clip of 8 s
+//         and one 3840×2160 clip of 4 s, each source's next clip continuing where its previous one stopped;
+//   fresh 60 s (or --length, in whole clips) of clips of 6 s, every clip from a file of its own: the
+//         kinds in turn are a 1080p30 camera's, an older camera's 720p25, a phone clip, a second
+//         camera's, a 3840×2160 clip and five more 1080p30 cameras', so that 10 minutes open 100 files, ten
+//         of them 4K and ten turned. What an export keeps for a clip once past it shows here as memory that
+//         grows with the length, where the edits above open the same few files again.
 //
 // Each clip is under a three-engine colour look (split tone and a contrast curve, then vibrance or
 // a vignette), with titles and cross dissolves, exported as H.264 (x264 veryfast, crf 20, yuv420p)
@@ -34,9 +42,18 @@
 //
 //   TX_CPU_LEVEL=v3 taskset -c 6,7 build/bench/tx_dressed_edit_bench --sources=user
 //
+// the cheap edit at 60 s, and the fresh edit at the three lengths with the same goals as the mixed:
+//
+//   TX_CPU_LEVEL=v3 taskset -c 4,5 build/bench/tx_dressed_edit_bench --sources=cheap
+//   TX_CPU_LEVEL=v3 taskset -c 4,5 build/bench/tx_dressed_edit_bench --sources=fresh --lengths=60,180,600
+//       --media-dir=DIR
+//
 // The sources are made from lavfi pictures (and, for the user's edit, lavfi sound) with the ffmpeg
 // program (an argument list, never a shell) in the program's temporary folder, or in DIR (kept, and
-// reused when already there).
+// reused when already there; a shorter fresh edit reuses the first files of a longer one). The cheap
+// and the fresh edits' pictures are drawn at a quarter of their size and scaled up, smooth as a
+// camera's are (cheaper to decode and encode than lavfi's fine patterns at full size, on both
+// sides), and a fresh file's are turned in hue by its own angle: a hundred files take minutes.
 #include "bench_support.h"
 #include "editor/editor_model.h"
 #include "model/project.h"
@@ -116,45 +133,133 @@ const char* const kMusic
       "2*PI*415*t):sample_rate=44100";
 constexpr double kMusicGainDB = -12;
 
+// The cheap edit's sources: two cameras, an older camera, a phone held upright and a 4K camera.
+const SourceKind kCheap[] = {{"testsrc2", 1920, 1080, 30, 0, "cheap-cam1"},
+    {"testsrc", 1280, 720, 25, 0, "cheap-older"}, {"gradients=speed=0.02", 1920, 1080, 30, 90, "cheap-phone"},
+    {"sierpinski", 1920, 1080, 30, 0, "cheap-cam2"}, {"testsrc2", 3840, 2160, 30, 0, "cheap-uhd"}};
+// Its minute: which source each clip takes, and for how long (s). The 4K clip lasts four seconds.
+constexpr std::pair<int, double> kCheapMinute[]
+    = {{0, 10}, {1, 10}, {2, 8}, {3, 10}, {4, 4}, {1, 8}, {0, 10}};
+// The fresh edit's kinds, taken in turn, each clip from a file of its own.
+const SourceKind kFresh[] = {{"testsrc2", 1920, 1080, 30, 0, "cam1"},
+    {"mandelbrot", 1280, 720, 25, 0, "older"}, {"gradients=speed=0.02", 1920, 1080, 30, 90, "phone"},
+    {"cellauto=rule=110", 1920, 1080, 30, 0, "cam2"}, {"testsrc2", 3840, 2160, 30, 0, "uhd"},
+    {"testsrc", 1920, 1080, 30, 0, "cam3"}, {"smptehdbars", 1920, 1080, 30, 0, "cam4"},
+    {"sierpinski", 1920, 1080, 30, 0, "cam5"}, {"cellauto=rule=30", 1920, 1080, 30, 0, "cam6"},
+    {"mandelbrot", 1920, 1080, 30, 0, "cam7"}};
+
 // Which edit is measured.
-enum class Sources { six, mixed, user };
+enum class Sources { six, mixed, user, cheap, fresh };
+
+// One source file of an edit: its kind, its name and how many seconds it holds. The cheap and the
+// fresh edits' pictures are drawn at a quarter of their size and scaled up, smooth as a camera's
+// pictures are; a fresh file's are turned in hue by its own angle, so that no two hold the same.
+struct SourceFile {
+    SourceKind kind;
+    QString name;
+    double seconds = 0;
+    const char* sound = nullptr; // its camera's sound, a lavfi source; none: no sound
+    int hue = -1; // degrees; -1: drawn at its size, otherwise drawn small (0: not turned)
+};
+
+// One clip of the edit: the source it takes, where in it it starts and how long it lasts (s).
+struct PlannedClip {
+    int source = 0;
+    double inPoint = 0;
+    double length = 0;
+};
 
 // Six sources: one clip of each, a sixth of the length apiece. Mixed (clips of 15 s) and the user's
 // (clips of 6 s): clips taking the sources in turn, each source's next clip continuing where its
-// previous one stopped (mixed at 60 s: one clip of each; at 180 s: three of each).
+// previous one stopped (mixed at 60 s: one clip of each; at 180 s: three of each). Cheap: its minute
+// once a minute, each source's clips continuing likewise. Fresh: clips of 6 s, each from a file of
+// its own, the kinds in turn.
 struct Variant {
     Sources set = Sources::six;
     double length = 60; // seconds of the edit, asked for
     static constexpr double kMixedClip = 15;
     static constexpr double kUserClip = 6;
+    static constexpr double kFreshClip = 6;
 
     // Sources of other sizes and rates, fitted into the frame.
     bool fitted() const { return set != Sources::six; }
     // Sources with sound, and a music bed.
     bool sound() const { return set == Sources::user; }
-    int clips() const { return fitted() ? std::max(sources(), int(length / clipLength())) : 6; }
-    int sources() const
-    {
-        return set == Sources::mixed ? int(std::size(kMixed))
-            : set == Sources::user   ? int(std::size(kUser))
-                                     : int(std::size(kSix));
-    }
-    double clipLength() const
-    {
-        return set == Sources::mixed ? kMixedClip : set == Sources::user ? kUserClip : length / 6;
-    }
-    double editLength() const { return clips() * clipLength(); }
-    int source(int clip) const { return clip % sources(); }
-    double inPoint(int clip) const { return clipLength() * (clip / sources()); }
-    // Every clip of a source, and a second more for a dissolve out of the last.
-    double sourceLength() const { return clipLength() * ((clips() + sources() - 1) / sources()) + 1; }
-    const SourceKind& kind(int source) const
-    {
-        return set == Sources::mixed ? kMixed[source] : set == Sources::user ? kUser[source] : kSix[source];
-    }
     const char* tagName() const
     {
-        return set == Sources::mixed ? "mixed" : set == Sources::user ? "user" : "six";
+        switch (set) {
+        case Sources::mixed:
+            return "mixed";
+        case Sources::user:
+            return "user";
+        case Sources::cheap:
+            return "cheap";
+        case Sources::fresh:
+            return "fresh";
+        case Sources::six:
+            break;
+        }
+        return "six";
+    }
+
+    // The source files (each running a second past the last clip taken from it, for a dissolve out
+    // of it) and the clips, in the order they follow one another.
+    std::vector<SourceFile> files;
+    std::vector<PlannedClip> clips;
+
+    void plan()
+    {
+        files.clear();
+        clips.clear();
+        const auto turns = [&](const SourceKind* kinds, int count, double clipLength, int clipCount) {
+            for (int i = 0; i < clipCount; ++i)
+                clips.push_back({i % count, clipLength * (i / count), clipLength});
+            for (int i = 0; i < count; ++i)
+                files.push_back({kinds[i], QString::fromUtf8(kinds[i].name),
+                    clipLength * ((clipCount + count - 1) / count) + 1,
+                    set == Sources::user ? kUserSound[i] : nullptr});
+        };
+        switch (set) {
+        case Sources::six:
+            turns(kSix, int(std::size(kSix)), length / 6, 6);
+            break;
+        case Sources::mixed:
+            turns(kMixed, int(std::size(kMixed)), kMixedClip,
+                std::max(int(std::size(kMixed)), int(length / kMixedClip)));
+            break;
+        case Sources::user:
+            turns(kUser, int(std::size(kUser)), kUserClip,
+                std::max(int(std::size(kUser)), int(length / kUserClip)));
+            break;
+        case Sources::cheap: {
+            double taken[std::size(kCheap)] {};
+            for (int minute = 0; minute < std::max(1, int(length / 60)); ++minute)
+                for (const auto& [source, seconds] : kCheapMinute) {
+                    clips.push_back({source, taken[source], seconds});
+                    taken[source] += seconds;
+                }
+            for (size_t i = 0; i < std::size(kCheap); ++i)
+                files.push_back({kCheap[i], QString::fromUtf8(kCheap[i].name), taken[i] + 1, nullptr, 0});
+            break;
+        }
+        case Sources::fresh:
+            for (int i = 0; i < std::max(2, int(length / kFreshClip)); ++i) {
+                const SourceKind& kind = kFresh[i % std::size(kFresh)];
+                files.push_back(
+                    {kind, QStringLiteral("fresh-%1-%2").arg(i, 3, 10, QChar(u'0')).arg(kind.name),
+                        kFreshClip + 1, nullptr, (i * 37) % 360});
+                clips.push_back({i, 0, kFreshClip});
+            }
+            break;
+        }
+    }
+
+    double editLength() const
+    {
+        double s = 0;
+        for (const PlannedClip& c : clips)
+            s += c.length;
+        return s;
     }
 };
 
@@ -172,7 +277,7 @@ QString mediaPath(const QString& name)
 
 QString sourceFile(const Variant& v, int i)
 {
-    return mediaPath(QStringLiteral("%1-%2s.mp4").arg(QLatin1String(v.kind(i).name)).arg(v.sourceLength()));
+    return mediaPath(QStringLiteral("%1-%2s.mp4").arg(v.files[i].name).arg(v.files[i].seconds));
 }
 
 QString musicFile(const Variant& v)
@@ -182,24 +287,30 @@ QString musicFile(const Variant& v)
 
 bool makeSources(const Variant& v)
 {
-    for (int i = 0; i < v.sources(); ++i) {
-        const SourceKind& k = v.kind(i);
+    for (int i = 0; i < int(v.files.size()); ++i) {
+        const SourceFile& f = v.files[i];
+        const SourceKind& k = f.kind;
         const QString file = sourceFile(v, i);
         if (QFileInfo::exists(file))
             continue; // made by an earlier run into the kept folder
         const QString picture = QString::fromUtf8(k.picture);
         const QString sep = picture.contains(u'=') ? QStringLiteral(":") : QStringLiteral("=");
-        const QString source
-            = picture + sep + QStringLiteral("size=%1x%2:rate=%3").arg(k.width).arg(k.height).arg(k.rate);
+        const int shrink = f.hue >= 0 ? 4 : 1;
+        QString source = picture + sep
+            + QStringLiteral("size=%1x%2:rate=%3").arg(k.width / shrink).arg(k.height / shrink).arg(k.rate);
+        if (f.hue >= 0)
+            source += QStringLiteral(",scale=%1:%2").arg(k.width).arg(k.height);
+        if (f.hue > 0)
+            source += QStringLiteral(",hue=h=%1").arg(f.hue);
         const QString made
             = k.rotate ? mediaPath(QStringLiteral("stored-%1").arg(file.section(u'/', -1))) : file;
         QStringList args {"-f", "lavfi", "-i", source};
-        if (v.sound())
-            args += QStringList {"-f", "lavfi", "-i", QString::fromUtf8(kUserSound[i])};
-        args += QStringList {"-t", QString::number(v.sourceLength()), "-c:v", "libx264", "-preset",
-            "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"};
+        if (f.sound)
+            args += QStringList {"-f", "lavfi", "-i", QString::fromUtf8(f.sound)};
+        args += QStringList {"-t", QString::number(f.seconds), "-c:v", "libx264", "-preset", "veryfast",
+            "-crf", "18", "-pix_fmt", "yuv420p"};
         // A camera's sound: stereo AAC beside the pictures.
-        if (v.sound())
+        if (f.sound)
             args += QStringList {"-c:a", "aac", "-b:a", "192k", "-ac", "2"};
         if (!bench::runFfmpeg(args << made, 1800000))
             return false;
@@ -241,26 +352,27 @@ std::optional<Project> dressedEdit(const Variant& v)
     p.settings.width = 1920;
     p.settings.height = 1080;
     p.settings.fps = 30;
-    for (int i = 0; i < v.sources(); ++i) {
-        const SourceKind& k = v.kind(i);
+    for (int i = 0; i < int(v.files.size()); ++i) {
+        const SourceKind& k = v.files[i].kind;
         MediaItem m;
         m.url = QUrl::fromLocalFile(sourceFile(v, i));
-        m.name = QString::fromUtf8(k.name);
-        m.duration = v.sourceLength();
+        m.name = v.files[i].name;
+        m.duration = v.files[i].seconds;
         m.hasVideo = true;
-        m.hasAudio = v.sound();
+        m.hasAudio = v.files[i].sound != nullptr;
         m.size = k.rotate % 180 ? SizeD {double(k.height), double(k.width)}
                                 : SizeD {double(k.width), double(k.height)};
         p.media.append(m);
     }
     double at = 0;
-    for (int i = 0; i < v.clips(); ++i) {
+    for (int i = 0; i < int(v.clips.size()); ++i) {
+        const PlannedClip& planned = v.clips[i];
         Clip c;
-        c.mediaID = p.media[v.source(i)].id;
-        c.name = p.media[v.source(i)].name;
+        c.mediaID = p.media[planned.source].id;
+        c.name = p.media[planned.source].name;
         c.start = at;
-        c.inPoint = v.inPoint(i);
-        c.duration = v.clipLength();
+        c.inPoint = planned.inPoint;
+        c.duration = planned.length;
         c.effects
             = {effect("splittone", {{"amt", Keyframed(0.3)}}), effect("curve", {{"amt", Keyframed(0.1)}}),
                 i % 2 ? effect("vignette", {}) : effect("vibrance", {{"a", Keyframed(0.3)}})};
@@ -315,25 +427,27 @@ QStringList floorArgs(const Variant& v, const QString& out)
 {
     QStringList args {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
     QString filter;
-    for (int i = 0; i < v.clips(); ++i) {
-        args << "-ss" << QString::number(v.inPoint(i)) << "-t" << QString::number(v.clipLength()) << "-i"
-             << sourceFile(v, v.source(i));
+    const int clips = int(v.clips.size());
+    for (int i = 0; i < clips; ++i) {
+        const PlannedClip& c = v.clips[i];
+        args << "-ss" << QString::number(c.inPoint) << "-t" << QString::number(c.length) << "-i"
+             << sourceFile(v, c.source);
         if (v.fitted())
             filter += QStringLiteral("[%1:v]scale=1920:1080:force_original_aspect_ratio=decrease,"
                                      "pad=1920:1080:(ow-iw)/2:(oh-ih)/2,setsar=1,fps=30[f%1];")
                           .arg(i);
     }
-    for (int i = 0; i < v.clips(); ++i) {
+    for (int i = 0; i < clips; ++i) {
         filter += v.fitted() ? QStringLiteral("[f%1]").arg(i) : QStringLiteral("[%1:v]").arg(i);
         if (v.sound())
             filter += QStringLiteral("[%1:a]").arg(i);
     }
-    filter += QStringLiteral("concat=n=%1:v=1:a=%2[v]").arg(v.clips()).arg(v.sound() ? 1 : 0);
+    filter += QStringLiteral("concat=n=%1:v=1:a=%2[v]").arg(clips).arg(v.sound() ? 1 : 0);
     QStringList sound {"-an"};
     if (v.sound()) {
         args << "-t" << QString::number(v.editLength()) << "-i" << musicFile(v);
         filter += QStringLiteral("[d];[%1:a]volume=%2dB[m];[d][m]amix=inputs=2:duration=first:normalize=0[a]")
-                      .arg(v.clips())
+                      .arg(clips)
                       .arg(kMusicGainDB);
         sound = {"-map", "[a]", "-c:a", "aac", "-b:a", "256k", "-ar", "48000", "-ac", "2"};
     }
@@ -563,6 +677,10 @@ int main(int argc, char** argv)
             set = Sources::mixed;
         else if (a == QStringLiteral("--sources=user"))
             set = Sources::user;
+        else if (a == QStringLiteral("--sources=cheap"))
+            set = Sources::cheap;
+        else if (a == QStringLiteral("--sources=fresh"))
+            set = Sources::fresh;
         else if (a.startsWith(QStringLiteral("--length=")) || a.startsWith(QStringLiteral("--lengths="))) {
             lengths.clear();
             for (const QString& l : value.split(u',', Qt::SkipEmptyParts))
@@ -578,7 +696,8 @@ int main(int argc, char** argv)
             prepareOnly = true;
         else if (a != QStringLiteral("--sources=six")) {
             std::fprintf(stderr,
-                "usage: tx_dressed_edit_bench [--sources=six|mixed|user] [--lengths=S[,S...]] [--reps=N] "
+                "usage: tx_dressed_edit_bench [--sources=six|mixed|user|cheap|fresh] [--lengths=S[,S...]] "
+                "[--reps=N] "
                 "[--media-dir=DIR [--prepare]]\n");
             return 2;
         }
@@ -589,6 +708,7 @@ int main(int argc, char** argv)
         Variant variant;
         variant.set = set;
         variant.length = length;
+        variant.plan();
         const std::optional<LengthRow> row = measure(app.applicationFilePath(), variant, reps, prepareOnly);
         if (!row)
             return 1;
