@@ -183,7 +183,7 @@ void SingleInstance::deliverHandovers()
 {
     // A handover's open may ask about the unsaved work in a dialog whose event loop takes the next
     // handover: that one waits here until the question is answered, so questions never stack and
-    // the window is not raised over one being asked.
+    // the window is not raised over one being asked. Those taken meanwhile follow in order.
     if (delivering_)
         return;
     delivering_ = true;
@@ -195,36 +195,40 @@ void SingleInstance::deliverHandovers()
     delivering_ = false;
 }
 
+void SingleInstance::read(QLocalSocket& socket, Request& request)
+{
+    request.bytes += socket.readAll();
+    qsizetype end;
+    while ((end = request.bytes.indexOf('\n')) >= 0) {
+        const QByteArray line = request.bytes.left(end);
+        request.bytes.remove(0, end + 1);
+        if (line.startsWith("open ")) {
+            const QUrl url = QUrl::fromEncoded(line.mid(5));
+            if (url.isValid())
+                request.files.append(url);
+        } else if (line == "activate") {
+            handovers_.append(std::exchange(request.files, {}));
+            socket.write(takenAnswer);
+            socket.flush();
+            // Delivered from the event loop, once this socket's signal has returned.
+            QMetaObject::invokeMethod(this, &SingleInstance::deliverHandovers, Qt::QueuedConnection);
+        }
+    }
+}
+
 void SingleInstance::accept()
 {
+    // A connection belongs to the server (its parent) and is deleted, later, when it ends: by an
+    // event loop, which never runs inside its slots here (they read and answer, nothing more), so
+    // the socket is never deleted under one of its own signals. Its handovers are delivered after
+    // the signal has returned, where a question's event loop may run while the copy that handed
+    // them over, answered, closes its end.
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        struct Pending {
-            QByteArray bytes;
-            QList<QUrl> files;
-        };
-        auto pending = std::make_shared<Pending>();
-        auto deliver = [this, socket, pending] {
-            pending->bytes += socket->readAll();
-            qsizetype end;
-            while ((end = pending->bytes.indexOf('\n')) >= 0) {
-                const QByteArray line = pending->bytes.left(end);
-                pending->bytes.remove(0, end + 1);
-                if (line.startsWith("open ")) {
-                    const QUrl url = QUrl::fromEncoded(line.mid(5));
-                    if (url.isValid())
-                        pending->files.append(url);
-                } else if (line == "activate") {
-                    handovers_.append(std::exchange(pending->files, {}));
-                    socket->write(takenAnswer);
-                    socket->flush();
-                    deliverHandovers();
-                }
-            }
-        };
-        connect(socket, &QLocalSocket::readyRead, this, deliver);
+        auto request = std::make_shared<Request>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, request] { read(*socket, *request); });
         if (socket->bytesAvailable() > 0)
-            deliver();
+            read(*socket, *request);
     }
 }
 

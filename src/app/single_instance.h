@@ -60,8 +60,11 @@ public:
 
 signals:
     // In the primary copy: another copy was started with these files (possibly none), then
-    // activateRequested. A handover taken while the one before is still being handled (its open
-    // asking about unsaved work) is emitted once that has returned.
+    // activateRequested. Emitted from the event loop after the request was read and answered,
+    // never from inside the connection's own signal, so a slot may run an event loop of its own (a
+    // question about unsaved work) while that connection ends. A handover taken while the one
+    // before is still being handled (its open asking) is emitted once that has returned; all taken
+    // meanwhile follow in order.
     void openRequested(const QList<QUrl>& files);
     void activateRequested();
     // The quitting copy that waitForQuittingCopy() found has ended (also during a wait).
@@ -71,8 +74,18 @@ private:
     enum class Handover { taken, noCopy, dropped };
 
     Handover forward(const QList<QUrl>& files, int connectTimeoutMs, int answerTimeoutMs);
+    // What a connection has sent so far: the bytes of a line not yet ended, the files of a
+    // request not yet ended by its activate line.
+    struct Request {
+        QByteArray bytes;
+        QList<QUrl> files;
+    };
+
     bool listen();
     void accept();
+    // Reads what the connection sent; each whole request is taken, answered and queued for
+    // delivery.
+    void read(QLocalSocket& socket, Request& request);
     // Emits the handovers taken, in order, one at a time (see the .cpp).
     void deliverHandovers();
     void watchedEnded();
