@@ -363,10 +363,13 @@ QString notOpened(const QUrl& url, const QString& problem)
     return text;
 }
 
-// The status line's reason for a text the decoder refused (`invalid`, its own words): where a text
-// that is not JSON breaks, else the value the decoder named.
+// The status line's reason for a text the decoder refused (`invalid`, its own words): an empty
+// text, where a text that is not JSON breaks (a NUL byte included), else the value the decoder
+// named.
 QString damageOf(const QString& invalid)
 {
+    if (invalid == Project::emptyTextProblem)
+        return QStringLiteral("it is empty");
     static const QRegularExpression at(QStringLiteral("at line (\\d+), column (\\d+)"));
     const QRegularExpressionMatch where = at.match(invalid);
     if (where.hasMatch() && invalid.contains(QLatin1String("unexpected end of input")))

@@ -2,10 +2,13 @@
 // serializer are its costliest code to compile, and they rarely change.
 #include "model/document_json.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -267,16 +270,77 @@ JsonError notJson(const nlohmann::json::exception& e, bool endReached)
     return JsonError(QStringLiteral("not valid JSON (%1)").arg(what));
 }
 
+// What a document's text held that the parser does not tell: whether it held anything but white
+// space, and where its first NUL byte lies. The parser takes a NUL for the end of the text, so a
+// text damaged by one would read as cut short there, or as whole when its document closed before
+// it; each NUL is handed to the parser as a byte that no JSON text holds anywhere (outside a
+// string it is no token, inside one a control character that must be escaped), so that the parse
+// fails at that very place.
+class TextWatch {
+public:
+    // Looks at the next `size` bytes of the text, which hold no NUL.
+    void see(const char* piece, std::size_t size)
+    {
+        if (!content_)
+            content_ = std::any_of(piece, piece + size, [](char c) { return !isJsonBlank(c); });
+        read_ += size;
+    }
+    // Looks at the next `size` bytes of the text and puts the stand-in in place of each NUL.
+    void look(char* piece, std::size_t size)
+    {
+        for (char* at = piece; (at = static_cast<char*>(std::memchr(at, 0, std::size_t(piece + size - at))));
+             ++at) {
+            if (!nulAt_)
+                nulAt_ = read_ + std::size_t(at - piece);
+            *at = nulStandIn;
+        }
+        see(piece, size);
+    }
+    // The failure to report for a parse that failed with `e`; `endReached` as for notJson.
+    JsonError failure(const nlohmann::json::parse_error& e, bool endReached) const
+    {
+        if (!content_)
+            return JsonError(Project::emptyTextProblem);
+        if (nulAt_ && e.byte > *nulAt_) { // the parse went as far as the NUL: it stopped there
+            static const QRegularExpression at(QStringLiteral("at line (\\d+), column (\\d+)"));
+            const QRegularExpressionMatch where = at.match(QString::fromUtf8(e.what()));
+            if (where.hasMatch())
+                return JsonError(QStringLiteral("not valid JSON (a NUL byte at line %1, column %2)")
+                                     .arg(where.captured(1), where.captured(2)));
+        }
+        return notJson(e, endReached);
+    }
+
+private:
+    static constexpr char nulStandIn = '\x01';
+    static bool isJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    bool content_ = false;
+    std::optional<std::size_t> nulAt_; // offset of the first NUL in the text
+    std::size_t read_ = 0;
+};
+
 } // namespace
 
 JsonValue parseDocumentJson(const QByteArray& data, const ClipTaker& take)
 {
     JsonValue root;
     DocumentTree tree(root, take);
+    // The text is copied only when it holds a NUL.
+    TextWatch watch;
+    QByteArray standIn;
+    const QByteArray* text = &data;
+    if (data.contains('\0')) {
+        standIn = data;
+        watch.look(standIn.data(), std::size_t(standIn.size()));
+        text = &standIn;
+    } else {
+        watch.see(data.constData(), std::size_t(data.size()));
+    }
     try {
-        JsonValue::sax_parse(data.constBegin(), data.constEnd(), &tree);
+        JsonValue::sax_parse(text->constBegin(), text->constEnd(), &tree);
     } catch (const nlohmann::json::parse_error& e) {
-        throw notJson(e, e.byte > std::size_t(data.size()));
+        throw watch.failure(e, e.byte > std::size_t(data.size()));
     } catch (const nlohmann::json::exception& e) {
         throw notJson(e, false);
     }
@@ -353,10 +417,17 @@ JsonValue parseDocumentJson(const DocumentRead& read, const ClipTaker& take)
     DocumentTree tree(root, take);
     std::vector<char> buffer(std::size_t(1) << 20);
     bool ended = false;
+    TextWatch watch;
+    const DocumentRead watched = [&read, &watch](char* piece, qsizetype size) {
+        const qsizetype n = read(piece, size);
+        if (n > 0)
+            watch.look(piece, std::size_t(n));
+        return n;
+    };
     try {
-        JsonValue::sax_parse(DocumentReadIterator(read, buffer, ended), DocumentReadIterator(), &tree);
+        JsonValue::sax_parse(DocumentReadIterator(watched, buffer, ended), DocumentReadIterator(), &tree);
     } catch (const nlohmann::json::parse_error& e) {
-        throw notJson(e, ended);
+        throw watch.failure(e, ended);
     } catch (const nlohmann::json::exception& e) {
         throw notJson(e, false);
     }

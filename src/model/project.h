@@ -59,6 +59,8 @@ struct Project {
     // reason names the path of the bad value ("tracks[2].clips[0].start: expected a number").
     // Every style of text reads back.
     static std::optional<Project> decode(const QByteArray& data, QString* error = nullptr);
+    // The reason decode() and decodeFrom() give for a text that is empty or only white space.
+    static inline const QString emptyTextProblem = QStringLiteral("not valid JSON (the text is empty)");
     // decode() of a text read a piece at a time (a file): `read` puts up to `size` bytes into
     // `buffer` and says how many, 0 at the end. The whole text of a long document is never held.
     static std::optional<Project> decodeFrom(

@@ -469,6 +469,48 @@ TEST_F(Documents, DamagedFileOnlySetsTheStatus)
     }
 }
 
+// A NUL byte in a project file is damage at its place, not the file's end: the status line says
+// where, as for any other damage. An empty file, or one of white space only, says it is empty.
+TEST_F(Documents, NulBytesAreDamageAndABlankFileIsEmpty)
+{
+    const QByteArray whole = *Project::encode(filmWithMedia());
+    const qsizetype middle = whole.indexOf("\"name\": \"") + 10; // inside a string, some lines down
+    const qsizetype line = std::count(whole.begin(), whole.begin() + middle, '\n') + 1;
+    const qsizetype column = middle - whole.lastIndexOf('\n', middle - 1);
+    const qsizetype lastLine = whole.count('\n') + 1;
+    const qsizetype afterEnd = whole.size() - whole.lastIndexOf('\n');
+    const struct {
+        const char* file;
+        QByteArray text;
+        QString reason; // what the status line says after the file's name
+    } cases[] = {
+        {"start.tavrix", QByteArray(1, '\0') + whole, "it is damaged at line 1, column 1."},
+        {"middle.tavrix", QByteArray(whole).replace(middle, 1, QByteArray(1, '\0')),
+            QStringLiteral("it is damaged at line %1, column %2.").arg(line).arg(column)},
+        {"tail.tavrix", whole + QByteArray(1, '\0'),
+            QStringLiteral("it is damaged at line %1, column %2.").arg(lastLine).arg(afterEnd)},
+        {"zeros.tavrix", QByteArray(4096, '\0'), "it is damaged at line 1, column 1."},
+        {"empty.tavrix", QByteArray(), "it is empty."},
+        {"blank.tavrix", QByteArray("\n  \t\r\n\n"), "it is empty."},
+    };
+    ASSERT_GT(line, 1);
+    start(filmWithMedia());
+    makeAnEdit();
+    const Project before = model->project();
+    dialogs.unsavedChoice = FileDialogs::UnsavedChoice::dontSave;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(writeFile(root + "/" + c.file, c.text));
+        model->open(QUrl::fromLocalFile(root + "/" + c.file));
+        settle();
+        EXPECT_EQ(model->status().toStdString(),
+            (QStringLiteral("That project couldn't be opened. \u201C%1\u201D: ").arg(c.file) + c.reason)
+                .toStdString());
+        EXPECT_EQ(model->project(), before);
+        EXPECT_TRUE(model->dirty());
+    }
+}
+
 TEST_F(Documents, NewProjectStartsClean)
 {
     start(filmWithMedia());

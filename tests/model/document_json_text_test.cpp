@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <limits>
 
@@ -258,7 +259,8 @@ TEST(DocumentJsonText, AFileCutShortSaysItEndsWhereverTheCutFalls)
     const QByteArray text = *Project::encode(richProject(), JsonStyle::sortedPretty);
     const qsizetype close = text.lastIndexOf('}');
     auto endsEarly = [](const QString& error) { return error.contains("unexpected end of input"); };
-    for (qsizetype cut = 0; cut < close; cut += 5) {
+    // A cut before the first byte leaves an empty text, which says it is empty (the test below).
+    for (qsizetype cut = 5; cut < close; cut += 5) {
         const QByteArray part = text.left(cut);
         QString error;
         ASSERT_FALSE(Project::decode(part, &error)) << cut;
@@ -280,6 +282,68 @@ TEST(DocumentJsonText, AFileCutShortSaysItEndsWhereverTheCutFalls)
         QString error;
         ASSERT_FALSE(Project::decode(broken, &error));
         EXPECT_FALSE(endsEarly(error)) << error.toStdString();
+    }
+}
+
+// A NUL byte is damage at its place, wherever it falls: the parser would take it for the end of
+// the text and call the document cut short there, or whole when the document closed before it. A
+// text of nothing but white space is empty, not cut short. Read whole or a piece at a time.
+TEST(DocumentJsonText, ANulByteIsDamageAtItsPlaceAndABlankTextIsEmpty)
+{
+    const QByteArray text = *Project::encode(richProject(), JsonStyle::sortedPretty);
+    const qsizetype name = text.indexOf("\"name\": \"") + 10; // inside a string
+    const qsizetype number = text.indexOf("123456789.") + 4; // inside a number
+    const qsizetype indent = text.indexOf("\n    \"") + 3; // between values, in the indentation
+    const qsizetype close = text.lastIndexOf('}');
+    ASSERT_TRUE(std::isalnum(text.at(name)) && std::isdigit(text.at(number)) && text.at(indent) == ' ');
+    auto with = [&text](qsizetype at, bool replace) {
+        QByteArray t = text;
+        return replace ? t.replace(at, 1, QByteArray(1, '\0')) : t.insert(at, '\0');
+    };
+    struct Case {
+        const char* what;
+        QByteArray text;
+        qsizetype nul; // where the first NUL lies; -1 for an empty text
+    };
+    const Case cases[] = {
+        {"first byte", with(0, true), 0},
+        {"inside a string", with(name, true), name},
+        {"inside a number", with(number, true), number},
+        {"put between values", with(indent, false), indent},
+        {"in place of the last brace", with(close, true), close},
+        {"after the whole document", text + QByteArray(1, '\0') + "garbage", text.size()},
+        {"a run of them", text.left(name) + QByteArray(4096, '\0'), name},
+        {"nothing else", QByteArray(16, '\0'), 0},
+        {"empty", QByteArray(), -1},
+        {"white space only", QByteArray(" \n\t\r\n   \n"), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString expected = Project::emptyTextProblem;
+        if (c.nul >= 0) {
+            const qsizetype line = std::count(c.text.begin(), c.text.begin() + c.nul, '\n') + 1;
+            // (lastIndexOf from -1 would search from the end)
+            const qsizetype column = c.nul == 0 ? 1 : c.nul - c.text.lastIndexOf('\n', c.nul - 1);
+            expected
+                = QStringLiteral("not valid JSON (a NUL byte at line %1, column %2)").arg(line).arg(column);
+        }
+        QString error;
+        EXPECT_FALSE(Project::decode(c.text, &error));
+        EXPECT_EQ(error.toStdString(), expected.toStdString());
+        for (const qsizetype piece : {qsizetype(3), qsizetype(1) << 20}) {
+            qsizetype at = 0;
+            QString readError;
+            EXPECT_FALSE(Project::decodeFrom(
+                [&c, &at, piece](char* buffer, qsizetype size) {
+                    const qsizetype n = std::min<qsizetype>({size, piece, c.text.size() - at});
+                    std::copy_n(c.text.constData() + at, n, buffer);
+                    at += n;
+                    return n;
+                },
+                &readError));
+            EXPECT_EQ(readError.toStdString(), expected.toStdString())
+                << "read " << piece << " bytes at a time";
+        }
     }
 }
 
