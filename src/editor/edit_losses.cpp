@@ -1,5 +1,7 @@
 #include "editor/edit_losses.h"
 
+#include "platform/sys/same_instant.h"
+
 #include <QHash>
 #include <QStringList>
 #include <cmath>
@@ -8,13 +10,11 @@ namespace tx {
 
 namespace {
 
-// Less than this apart, two times are the same (the document's own rounding of a slice).
-constexpr double kSameTime = 1e-9;
-
+// No edit cuts a clip by the same instant or less (overlaps that small are tolerated).
 bool keptTiming(const Clip& a, const Clip& b)
 {
-    return std::abs(a.start - b.start) < kSameTime && std::abs(a.duration - b.duration) < kSameTime
-        && std::abs(a.inPoint - b.inPoint) < kSameTime;
+    return sameInstant(a.start, b.start) && sameInstant(a.duration, b.duration)
+        && sameInstant(a.inPoint, b.inPoint);
 }
 
 // "a on T", "a on T and b on U", "a on T, b on U and c on V", "a on T, b on U, c on V and 2 more".

@@ -38,6 +38,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 #include <atomic>
@@ -230,17 +231,31 @@ public:
     // Who asks for a move or trim: a timeline drag keeps the clips of a locked track as they are,
     // while a value typed in the inspector is not stopped by the lock of the clip's own track.
     enum class EditSource { typed, dragged };
-    // Linked clips on unlocked tracks follow by the same offset; a sound clip that follows goes on
-    // an audio track free over its new span (its own when free). Only a dragged start snaps; a
-    // start lands on the frame grid unless it snapped, a typed one too. Clips it cuts back or
-    // removes are named on the status line.
+    // Linked clips on unlocked tracks follow by the same offset (LinkedClips::followers); a sound
+    // clip that follows goes on an audio track free over its new span, its own when free
+    // (LinkedClips::land). The start lands where movedStart says. Clips it cuts back or removes
+    // are named on the status line.
     // Refused with lockedRefusal when the destination is locked, or a dragged clip's own track is.
     EditResult move(const QUuid& id, double toStart, std::optional<int> trackIndex = std::nullopt,
         EditSource source = EditSource::typed);
-    // New edge times in timeline seconds; a linked clip of equal timing follows. Only a dragged
-    // edge snaps; an edge lands on the frame grid unless it snapped (a typed one too). A dragged
-    // edge is refused with lockedRefusal on a locked track. Clips it cuts back or removes are
-    // named on the status line.
+    // Where a move asked to start the clip at toStart starts it: only a dragged start snaps; a
+    // start lands on the frame grid unless it snapped, a typed one too; never before 0.
+    double movedStart(const Clip& clip, double toStart, EditSource source) const;
+    // What a move does to a project value, for the move and the drag's preview of it: takes the
+    // clip `id` from its track, puts it down at `start` on track `dest` (makeRoom) and its
+    // followers by the same offset (LinkedClips). Adds the clip and its followers to `named`;
+    // returns the sentences of the sounds that went on another track.
+    static QStringList moveOn(Project& project, const QUuid& id, double start, int dest, QSet<QUuid>& named);
+    // move onto a new track of the clip's kind, added next to `near` (a track of that kind; below it
+    // unless above): one step, "Move clip", that adds the track and moves the clip, or none at all
+    // (editor_model_tracks.cpp).
+    EditResult moveToNewTrack(const QUuid& id, double toStart, std::optional<QUuid> near, bool above,
+        EditSource source = EditSource::typed);
+    // New edge times in timeline seconds; a linked clip that lines up with it follows
+    // (LinkedClips::followers), landing as a moved clip's does (a sound where no other sound
+    // lies). Only a dragged edge snaps; an edge lands on the frame grid unless it snapped (a typed
+    // one too). A dragged edge is refused with lockedRefusal on a locked track. Clips it cuts back
+    // or removes are named on the status line.
     EditResult trim(const QUuid& id, std::optional<double> leftTo, std::optional<double> rightTo,
         EditSource source = EditSource::typed);
 

@@ -55,11 +55,7 @@ EditResult EditorModel::move(
     if (destTrack.kind != project_.tracks[at->track].kind)
         return EditResult::unchanged();
 
-    Clip moving = project_.tracks[at->track].clips[at->clip];
-    const double wanted = clampEditTime(toStart);
-    const double snapped = snapsWhen(source) ? snap(wanted, id, moving.duration) : wanted;
-    const double start = clampEditTime(landed(wanted, snapped, source));
-    const double delta = start - moving.start;
+    const double start = movedStart(project_.tracks[at->track].clips[at->clip], toStart, source);
 
     // The clip's own track and the destination (a typed value moves a clip off a locked track),
     // and the unlocked tracks its partners follow on.
@@ -69,48 +65,57 @@ EditResult EditorModel::move(
     scope.candidate = [from, to](const Track& t) { return t.id == from || t.id == to || !t.locked; };
     scope.lockCounts = false;
     const Project before = project_;
-    QSet<QUuid> named {id};
+    QSet<QUuid> named;
     QStringList resettled; // where a following sound clip found room, for the status line
-    const EditResult result = edit(QStringLiteral("Move clip"), scope, [&](Project& next) {
-        // At most one partner per unlocked track follows, unsnapped, by the same offset: found
-        // first, as a sound clip may go on to another track, and spared the cuts the clip makes
-        // in the sound of the pictures it lands on.
-        QList<QUuid> partners;
-        if (moving.linkID)
-            for (const Track& t : std::as_const(next.tracks))
-                if (!t.locked)
-                    if (const int i = LinkedClips::firstLinked(t, *moving.linkID, id); i >= 0)
-                        partners.append(t.clips[i].id);
-        for (const QUuid& p : std::as_const(partners))
-            named.insert(p);
-        next.tracks[at->track].clips.removeAt(at->clip);
-        moving.start = start;
-        next.tracks[dest].clips.append(moving);
-        makeRoom(next, dest, id, named);
-        for (const QUuid& p : std::as_const(partners)) {
-            for (int t = 0; t < next.tracks.size(); ++t) {
-                const int i = LinkedClips::firstLinked(next.tracks[t], *moving.linkID, id);
-                if (i < 0 || next.tracks[t].clips[i].id != p)
-                    continue;
-                Clip& c = next.tracks[t].clips[i];
-                c.start = std::max(c.start + delta, 0.0);
-                if (next.tracks[t].kind == TrackKind::audio) {
-                    // A sound that follows never lands on other sound.
-                    const QString name = c.name;
-                    const int went = LinkedClips::settleSound(next, t, i);
-                    if (went != t)
-                        resettled << QStringLiteral("%1 went on %2, as %3 has other sound there.")
-                                         .arg(name, next.tracks[went].name, next.tracks[t].name);
-                } else {
-                    makeRoom(next, t, p, named);
-                }
-                break;
-            }
-        }
-    });
+    const EditResult result = edit(QStringLiteral("Move clip"), scope,
+        [&](Project& next) { resettled = moveOn(next, id, start, dest, named); });
     if (result.changed)
         reportLosses(before, named, resettled.join(u' '));
     return result;
+}
+
+double EditorModel::movedStart(const Clip& clip, double toStart, EditSource source) const
+{
+    const double wanted = clampEditTime(toStart);
+    const double snapped = snapsWhen(source) ? snap(wanted, clip.id, clip.duration) : wanted;
+    return clampEditTime(landed(wanted, snapped, source));
+}
+
+QStringList EditorModel::moveOn(Project& project, const QUuid& id, double start, int dest, QSet<QUuid>& named)
+{
+    Clip moving;
+    int from = -1;
+    for (int t = 0; t < project.tracks.size() && from < 0; ++t) {
+        const QList<Clip>& clips = std::as_const(project.tracks[t].clips);
+        for (int i = 0; i < clips.size(); ++i)
+            if (clips[i].id == id) {
+                moving = clips[i];
+                from = t;
+                project.tracks[t].clips.removeAt(i);
+                break;
+            }
+    }
+    if (from < 0)
+        return {};
+    // The partners are found first, as a sound may go on to another track, and are spared the
+    // cuts the clip makes in the sound of the pictures it lands on. They follow unsnapped, by the
+    // same offset.
+    const QList<LinkedClips::Follower> partners
+        = LinkedClips::followers(project, moving, LinkedClips::Gesture::move);
+    named.insert(id);
+    for (const LinkedClips::Follower& p : partners)
+        named.insert(p.clip.id);
+    const double delta = start - moving.start;
+    moving.start = start;
+    project.tracks[dest].clips.append(moving);
+    makeRoom(project, dest, id, named);
+    QStringList said;
+    for (LinkedClips::Follower p : partners) {
+        p.clip.start = std::max(p.clip.start + delta, 0.0);
+        if (const QString s = LinkedClips::land(project, p.track, p.clip, named); !s.isEmpty())
+            said << s;
+    }
+    return said;
 }
 
 EditResult EditorModel::trim(
@@ -152,43 +157,28 @@ EditResult EditorModel::trim(
     scope.lockCounts = false;
     const Project before = project_;
     QSet<QUuid> named {id};
+    QStringList resettled; // where a following sound clip found room, for the status line
     const EditResult result = edit(QStringLiteral("Trim clip"), scope, [&](Project& next) {
-        // Only a partner on an unlocked track that still lines up with the clip takes the new
-        // timing; found first, so that the cuts the clip makes in the sound of the pictures it
-        // reaches over spare it.
-        QList<QUuid> partners;
-        if (untrimmed.linkID)
-            for (const Track& t : std::as_const(next.tracks)) {
-                const int i = t.locked ? -1 : LinkedClips::firstLinked(t, *untrimmed.linkID, id);
-                if (i < 0)
-                    continue;
-                const Clip& c = t.clips[i];
-                if (std::abs(c.start - untrimmed.start) < 0.001
-                    && std::abs(c.duration - untrimmed.duration) < 0.001)
-                    partners.append(c.id);
-            }
-        for (const QUuid& p : std::as_const(partners))
-            named.insert(p);
+        // Found first, so that the cuts the clip makes in the sound of the pictures it reaches over
+        // spare them.
+        const QList<LinkedClips::Follower> partners
+            = LinkedClips::followers(next, untrimmed, LinkedClips::Gesture::trim);
+        for (const LinkedClips::Follower& p : partners)
+            named.insert(p.clip.id);
         next.tracks[at->track].clips[at->clip] = trimmed;
         makeRoom(next, at->track, id, named);
-
-        for (const QUuid& p : std::as_const(partners))
-            for (int t = 0; t < next.tracks.size(); ++t) {
-                const int i = LinkedClips::firstLinked(next.tracks[t], *untrimmed.linkID, id);
-                if (i < 0 || next.tracks[t].clips[i].id != p)
-                    continue;
-                Clip& c = next.tracks[t].clips[i];
-                c.start = trimmed.start;
-                c.inPoint = trimmed.inPoint;
-                c.duration = trimmed.duration;
-                c.speed = trimmed.speed;
-                c.speedCurve = trimmed.speedCurve;
-                makeRoom(next, t, p, named);
-                break;
-            }
+        for (LinkedClips::Follower p : partners) {
+            p.clip.start = trimmed.start;
+            p.clip.inPoint = trimmed.inPoint;
+            p.clip.duration = trimmed.duration;
+            p.clip.speed = trimmed.speed;
+            p.clip.speedCurve = trimmed.speedCurve;
+            if (const QString s = LinkedClips::land(next, p.track, p.clip, named); !s.isEmpty())
+                resettled << s;
+        }
     });
     if (result.changed)
-        reportLosses(before, named, QString());
+        reportLosses(before, named, resettled.join(u' '));
     return result;
 }
 

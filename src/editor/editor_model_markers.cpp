@@ -4,6 +4,7 @@
 #include "editor/edit_time.h"
 #include "editor/editor_model.h"
 #include "editor/timecode.h"
+#include "platform/sys/same_instant.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +64,7 @@ void EditorModel::nextMarker()
 {
     const double now = playhead();
     for (const Marker& m : markers())
-        if (m.t > now + 0.001) {
+        if (m.t > now + kSameInstant) {
             seek(m.t, true);
             return;
         }
@@ -75,7 +76,7 @@ void EditorModel::previousMarker()
     const double now = playhead();
     const QList<Marker> list = markers();
     for (auto it = list.crbegin(); it != list.crend(); ++it)
-        if (it->t < now - 0.001) {
+        if (it->t < now - kSameInstant) {
             seek(it->t, true);
             return;
         }

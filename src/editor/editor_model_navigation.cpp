@@ -2,6 +2,7 @@
 #include "editor/editor_model.h"
 
 #include "editor/frame_grid.h"
+#include "platform/sys/same_instant.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ void EditorModel::stepSeconds(double seconds)
 
 void EditorModel::goToNextEdit()
 {
-    const double from = playhead() + 0.001;
+    const double from = playhead() + kSameInstant;
     for (double t : editTimes())
         if (t > from) {
             seek(t, SeekMode::exact);
@@ -45,7 +46,7 @@ void EditorModel::goToNextEdit()
 
 void EditorModel::goToPreviousEdit()
 {
-    const double from = playhead() - 0.001;
+    const double from = playhead() - kSameInstant;
     const std::vector<double> times = editTimes();
     for (auto it = times.rbegin(); it != times.rend(); ++it)
         if (*it < from) {

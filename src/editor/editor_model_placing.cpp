@@ -8,6 +8,7 @@
 #include "editor/frame_grid.h"
 #include "editor/interaction.h"
 #include "model/error_log.h"
+#include "platform/sys/same_instant.h"
 
 #include <algorithm>
 
@@ -16,13 +17,13 @@ namespace tx {
 namespace {
 
 // Whether the track can take an item of length d starting at s: the right kind, unlocked, and no
-// clip reaching more than a millisecond into the span.
+// clip reaching further than the same instant into the span.
 bool fits(const Track& track, TrackKind kind, double s, double d)
 {
     if (track.kind != kind || track.locked)
         return false;
     for (const Clip& c : track.clips)
-        if (c.start < s + d - 0.001 && c.end() > s + 0.001)
+        if (c.start < s + d - kSameInstant && c.end() > s + kSameInstant)
             return false;
     return true;
 }

@@ -5,6 +5,7 @@
 #include "editor/editor_services.h"
 #include "editor/track_names.h"
 #include "editor/transition_preset_ref.h"
+#include "platform/sys/same_instant.h"
 
 #include <QHash>
 
@@ -17,10 +18,10 @@ namespace tx {
 
 namespace {
 
-// Touching clips, and overlaps of a millisecond or less, do not count.
+// Touching clips, and overlaps of the same instant or less, do not count.
 bool overlaps(const Clip& a, const Clip& b)
 {
-    return a.start < b.end() - 0.001 && a.end() > b.start + 0.001;
+    return a.start < b.end() - kSameInstant && a.end() > b.start + kSameInstant;
 }
 
 // The media item a project finds for each id: the first of that id.
@@ -175,10 +176,10 @@ private:
 
     void occupy(int t, const Clip& c) { add(busyOf(t), c); }
 
-    // Whether a clip of track t overlaps the picture by more than a millisecond.
+    // Whether a clip of track t overlaps the picture by more than the same instant.
     bool busy(int t, const Clip& picture)
     {
-        const double from = picture.start + 0.001, to = picture.end() - 0.001;
+        const double from = picture.start + kSameInstant, to = picture.end() - kSameInstant;
         Busy& b = busyOf(t);
         // A picture of two milliseconds or less asks whether a clip spans it, which merged spans
         // cannot answer.

@@ -233,24 +233,18 @@ EditResult EditorModel::duplicateSelected()
     copy.start = original->end();
     const double delta = copy.start - original->start;
 
-    // A linked clip's partners on unlocked tracks are copied with it, by the same offset, as a
-    // moved clip's follow it: the copies are a linked pair of their own, so the copy of a picture
+    // A linked clip's partners are copied with it, by the same offset, as a moved clip's follow it
+    // (LinkedClips::followers): the copies are a linked pair of their own, so the copy of a picture
     // has its own sound and never plays over another picture's.
-    QList<std::pair<int, Clip>> copies; // track index, copy
-    if (original->linkID)
-        for (int t = 0; t < project_.tracks.size(); ++t)
-            if (!project_.tracks[t].locked)
-                if (const int i
-                    = LinkedClips::firstLinked(project_.tracks[t], *original->linkID, original->id);
-                    i >= 0)
-                    copies.append({t, project_.tracks[t].clips[i]});
+    QList<LinkedClips::Follower> copies
+        = LinkedClips::followers(project_, *original, LinkedClips::Gesture::duplicate);
     copy.linkID = copies.isEmpty() ? std::nullopt : std::optional<QUuid>(QUuid::createUuid());
     QSet<QUuid> named {copy.id};
-    for (auto& [t, c] : copies) {
-        c.id = QUuid::createUuid();
-        c.start = std::max(c.start + delta, 0.0);
-        c.linkID = copy.linkID;
-        named.insert(c.id);
+    for (LinkedClips::Follower& f : copies) {
+        f.clip.id = QUuid::createUuid();
+        f.clip.start = std::max(f.clip.start + delta, 0.0);
+        f.clip.linkID = copy.linkID;
+        named.insert(f.clip.id);
     }
 
     // A copy of footage counts as a cut of that footage; a copy of a title or solid is a new clip.
@@ -265,18 +259,9 @@ EditResult EditorModel::duplicateSelected()
                 next.tracks[at->track].clips.append(copy);
                 makeRoom(next, at->track, copy.id, named);
                 // Tracks are only ever added after the others: the indices stay good.
-                for (const auto& [t, c] : std::as_const(copies)) {
-                    next.tracks[t].clips.append(c);
-                    if (next.tracks[t].kind != TrackKind::audio) {
-                        makeRoom(next, t, c.id, named);
-                        continue;
-                    }
-                    // A copied sound never lands on other sound.
-                    const int went = LinkedClips::settleSound(next, t, int(next.tracks[t].clips.size()) - 1);
-                    if (went != t)
-                        resettled << QStringLiteral("%1 went on %2, as %3 has other sound there.")
-                                         .arg(c.name, next.tracks[went].name, next.tracks[t].name);
-                }
+                for (const LinkedClips::Follower& f : std::as_const(copies))
+                    if (const QString s = LinkedClips::land(next, f.track, f.clip, named); !s.isEmpty())
+                        resettled << s;
             }));
     if (!result.refusedEdit())
         setSelection(Selection::clip(copy.id));

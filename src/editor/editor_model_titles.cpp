@@ -7,6 +7,7 @@
 #include "editor/timecode.h"
 #include "editor/title_template.h"
 #include "editor/track_names.h"
+#include "platform/sys/same_instant.h"
 
 #include <algorithm>
 
@@ -15,14 +16,14 @@ namespace tx {
 namespace {
 
 // Whether a new title or solid from s for d seconds may go on the track: an unlocked video track
-// that is not one of the caption tracks, with no clip reaching more than a millisecond into the
-// span. A new clip never goes where it would cut or remove the clips under it.
+// that is not one of the caption tracks, with no clip reaching further than the same instant into
+// the span. A new clip never goes where it would cut or remove the clips under it.
 bool freeForNewClip(const Track& track, double s, double d)
 {
     if (track.kind != TrackKind::video || track.locked || isCaptionTrack(track))
         return false;
     return std::none_of(track.clips.cbegin(), track.clips.cend(),
-        [&](const Clip& c) { return c.start < s + d - 0.001 && c.end() > s + 0.001; });
+        [&](const Clip& c) { return c.start < s + d - kSameInstant && c.end() > s + kSameInstant; });
 }
 
 // The topmost (or bottom-most) track free for the span; -1 when none is.

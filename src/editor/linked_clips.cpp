@@ -2,6 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "editor/track_names.h"
+#include "platform/sys/same_instant.h"
 
 #include <QHash>
 #include <algorithm>
@@ -9,10 +10,6 @@
 namespace tx::LinkedClips {
 
 namespace {
-
-// Less than this apart, a partner's edge and the stretch's are the same time: a partner that lines
-// up with its picture loses exactly what the picture lost, with no sliver left on either side.
-constexpr double kPartnerSlack = 1e-9;
 
 // The piece of c after local time a as a clip of its own: a new identity and nothing leading in.
 Clip afterPiece(const Clip& c, double a)
@@ -24,13 +21,13 @@ Clip afterPiece(const Clip& c, double a)
 }
 
 // Whether the sound clip `c` may lie on the track as it is: an unlocked audio track where no other
-// clip reaches more than a millisecond into its span.
+// clip reaches further than the same instant into its span.
 bool soundFits(const Track& track, const Clip& c)
 {
     if (track.kind != TrackKind::audio || track.locked)
         return false;
     return std::none_of(track.clips.cbegin(), track.clips.cend(), [&](const Clip& o) {
-        return o.id != c.id && o.start < c.end() - 0.001 && o.end() > c.start + 0.001;
+        return o.id != c.id && o.start < c.end() - kSameInstant && o.end() > c.start + kSameInstant;
     });
 }
 
@@ -38,8 +35,8 @@ bool soundFits(const Track& track, const Clip& c)
 
 Outcome takeOut(const Clip& c, double from, double to, double slack, QList<Clip>& out, QUuid* tail)
 {
-    // Overlaps up to a millisecond are tolerated.
-    if (c.end() <= from + 0.001 || c.start >= to - 0.001) {
+    // Overlaps up to the same instant are tolerated.
+    if (c.end() <= from + kSameInstant || c.start >= to - kSameInstant) {
         out.append(c);
         return Outcome::untouched;
     }
@@ -91,7 +88,10 @@ void cutPartners(Project& project, const QList<Taken>& taken, const QSet<QUuid>&
                         left.append(piece);
                         continue;
                     }
-                    if (takeOut(piece, k.from, k.to, kPartnerSlack, left) == Outcome::split && k.tail) {
+                    // A partner's edge the same instant as the stretch's is that edge: a partner
+                    // in step with its picture loses exactly what the picture lost, with no sliver
+                    // left on either side.
+                    if (takeOut(piece, k.from, k.to, kSameInstant, left) == Outcome::split && k.tail) {
                         auto it = joined.find(i);
                         if (it == joined.end())
                             it = joined.insert(i, QUuid::createUuid());
@@ -148,6 +148,46 @@ int settleSound(Project& project, int t, int i)
     project.tracks[to].clips.append(sound);
     EditorModel::resolveOverlaps(project, to, sound.id); // in time order; nothing lies under it
     return to;
+}
+
+QList<Follower> followers(const Project& project, const Clip& clip, Gesture gesture)
+{
+    QList<Follower> out;
+    if (!clip.linkID)
+        return out;
+    for (int t = 0; t < project.tracks.size(); ++t) {
+        const Track& track = project.tracks[t];
+        const int i = track.locked ? -1 : firstLinked(track, *clip.linkID, clip.id);
+        if (i < 0)
+            continue;
+        const Clip& c = track.clips[i];
+        if (gesture == Gesture::trim
+            && !(sameInstant(c.start, clip.start) && sameInstant(c.duration, clip.duration)))
+            continue;
+        out.append({t, c});
+    }
+    return out;
+}
+
+QString land(Project& project, int t, const Clip& partner, const QSet<QUuid>& spared)
+{
+    QList<Clip>& clips = project.tracks[t].clips;
+    const QList<Clip>& shown = std::as_const(clips);
+    const auto was
+        = std::find_if(shown.cbegin(), shown.cend(), [&](const Clip& c) { return c.id == partner.id; });
+    if (was != shown.cend())
+        clips.removeAt(was - shown.cbegin());
+    clips.append(partner);
+    if (project.tracks[t].kind != TrackKind::audio) {
+        EditorModel::makeRoom(project, t, partner.id, spared);
+        return {};
+    }
+    // A sound that follows never lands on other sound.
+    const int went = settleSound(project, t, int(clips.size()) - 1);
+    if (went == t)
+        return {};
+    return QStringLiteral("%1 went on %2, as %3 has other sound there.")
+        .arg(partner.name, project.tracks[went].name, project.tracks[t].name);
 }
 
 } // namespace tx::LinkedClips

@@ -1,5 +1,7 @@
 #include "editor/ripple_delete.h"
 
+#include "platform/sys/same_instant.h"
+
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
@@ -8,15 +10,14 @@ namespace tx::RippleDelete {
 
 Closed closeUp(Project& project, const std::vector<Gap>& gaps, double length, const EditScope& scope)
 {
-    // A clip that reached up to the tolerated millisecond into the removed one counts as after it.
-    constexpr double slack = 0.001;
+    // A clip that reached up to the same instant into the removed one counts as after it.
     // What moves: on the tracks that lost a clip, everything after its gap; anywhere the lock rule
     // allows, every clip linked to a clip that moves, so that picture and sound stay together.
     QSet<QUuid> moving;
     QSet<QUuid> links;
     for (const Gap& gap : gaps)
         for (const Clip& c : std::as_const(project.tracks[gap.track].clips))
-            if (c.start >= gap.end - slack) {
+            if (c.start >= gap.end - kSameInstant) {
                 moving.insert(c.id);
                 if (c.linkID)
                     links.insert(*c.linkID);
@@ -53,11 +54,11 @@ Closed closeUp(Project& project, const std::vector<Gap>& gaps, double length, co
             if (e.moves)
                 shift = std::min(shift, e.start - floor);
             else
-                floor = std::max(floor, e.end - slack);
+                floor = std::max(floor, e.end - kSameInstant);
         }
     }
     // A move within the tolerance would only push touching clips into each other.
-    if (!(shift > slack + 1e-9))
+    if (!(shift > kSameInstant + 1e-9))
         return closed;
     closed.seconds = shift;
     // Where the removed clip ended (the earliest gap): a clip that runs on past it plays out of step
@@ -71,7 +72,7 @@ Closed closeUp(Project& project, const std::vector<Gap>& gaps, double length, co
         // A track with nothing to move keeps its list shared with the project before the edit.
         if (std::none_of(track.clips.cbegin(), track.clips.cend(), moves)) {
             if (std::any_of(track.clips.cbegin(), track.clips.cend(),
-                    [&](const Clip& c) { return c.end() > after + slack; }))
+                    [&](const Clip& c) { return c.end() > after + kSameInstant; }))
                 closed.left.append(track.name);
             continue;
         }

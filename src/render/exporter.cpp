@@ -437,7 +437,7 @@ std::optional<MediaError> exportWithoutTrim(const Project& project, const QStrin
     if (built->baseTrackID != 0)
         session->setUndrawnTracks({built->baseTrackID});
     // The movie lasts the timeline, also where the composition runs on under a tail.
-    session->setTimeRange(TimeRange {MediaTime::zero(), MediaTime::fromSeconds(built->duration, 600)});
+    session->setTimeRange(timelineRange(built->duration));
 
     const Written written = writeSession(session, destination, fileType(format), report);
     if (settings.framesKeptInYuv)

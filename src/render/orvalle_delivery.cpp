@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImageWriter>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace tx {
@@ -149,8 +150,10 @@ int OrvalleDelivery::exportPNGSequence(const Project& project, const QString& fo
     generator.setVideoComposition(built->videoComposition);
     generator.setMaximumSize(Builder::renderSize(project));
 
+    // As many pictures as the movie of the timeline has frames, its last one where the timeline
+    // ends between two frames.
     const std::int64_t fps = Builder::fps(project);
-    const int n = std::max(1, int(std::floor(double(fps) * project.duration() + 1e-9)));
+    const int n = int(std::min<std::int64_t>(Exporter::frameCount(built->duration, fps), INT_MAX));
     const QDir dir(folder);
     for (int i = 0; i < n; ++i) {
         if (host.wasCancelled()) {

@@ -54,8 +54,9 @@ public:
     static QStringList exportStems(const Project& project, const QString& folder,
         const Exporter::Progress& progress, const DeliveryHost& host, std::optional<MediaError>* error);
 
-    // Writes 000001.png, 000002.png, … into `folder`; returns the number of frames. A frame that
-    // cannot be written fails the sequence (code 13).
+    // Writes 000001.png, 000002.png, … into `folder`, one picture for each frame of the timeline
+    // (Exporter::frameCount, the movie's count); returns the number of frames. A frame that cannot
+    // be written fails the sequence (code 13).
     static int exportPNGSequence(const Project& project, const QString& folder,
         const Exporter::Progress& progress, const DeliveryHost& host, std::optional<MediaError>* error);
 

@@ -9,6 +9,7 @@
 #include "platform/media/picture_sizes.h"
 #include "platform/media/video_composition_renderer.h"
 #include "platform/media/video_compositor.h"
+#include "platform/sys/frame_rule.h"
 #include "platform/sys/processors.h"
 
 #include <QFile>
@@ -486,7 +487,8 @@ std::optional<MediaError> ExportSession::Impl::plan(ExportPlan& out) const
         chooseColour(*composition, colourTracks, v);
         out.videoSettings = v;
         out.fd = out.vc.frameDuration.seconds();
-        out.frameCount = std::max<int64_t>(1, int64_t(std::ceil(out.length / out.fd - 1e-6)));
+        // Every frame that starts before the range's end, by the one frame rule.
+        out.frameCount = std::max<int64_t>(1, FrameRule::startingAtOrAfter(out.length, out.fd));
         out.inFlight = framesInFlight(out.vc.renderSize);
         out.decodeAhead = framesDecodedAhead(out.vc.renderSize, out.inFlight);
     }

@@ -10,6 +10,7 @@
 
 #include "platform/image/float_buffer_pool.h"
 #include "platform/image/tile_arena.h"
+#include "platform/sys/frame_rule.h"
 
 #include <QString>
 #include <algorithm>
@@ -374,12 +375,13 @@ struct TrackFrameSource::Impl final : DecodingPool::Client {
         prepCv.notify_all();
     }
 
-    // The first time on the read-ahead's grid (from t) at or after `at`.
+    // The first time on the read-ahead's grid (from t) at or after `at`, by the one frame rule: the
+    // first frame the reader reads of what starts at `at`.
     MediaTime gridTimeFrom(MediaTime t, MediaTime at) const
     {
-        while (t < at && !near(t, at))
-            t = t + frameDuration;
-        return t;
+        const std::int64_t k
+            = std::max<std::int64_t>(0, FrameRule::startingAtOrAfter((at - t).seconds(), fd));
+        return t + MediaTime(frameDuration.value * k, frameDuration.timescale);
     }
 
     // Pool step, sequential access: asks for the decoder of the next segment after t when it

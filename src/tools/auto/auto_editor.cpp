@@ -3,6 +3,7 @@
 #include "editor/title_template.h"
 #include "effects/engines.h"
 #include "effects/transitions.h"
+#include "platform/sys/same_instant.h"
 #include "presets/library.h"
 
 #include <algorithm>
@@ -120,7 +121,7 @@ QList<double> cutTimes(
     }
     QList<double> kept;
     for (double c : cuts)
-        if (c <= total + 0.001)
+        if (c <= total + kSameInstant)
             kept.append(c);
     if (kept.isEmpty() ? total - 0.3 > 0 : kept.last() < total - 0.3)
         kept.append(total);

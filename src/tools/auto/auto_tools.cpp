@@ -5,6 +5,7 @@
 #include "editor/frame_grid.h"
 #include "editor/refusal.h"
 #include "editor/track_names.h"
+#include "platform/sys/same_instant.h"
 #include "platform/sys/scheduler.h"
 #include "tools/auto/action_recorder.h"
 #include "tools/auto/auto_enhance.h"
@@ -252,7 +253,8 @@ EditResult sceneDetect(
                         for (int i : group)
                             for (const Clip& c : p.tracks[i].clips)
                                 if (c.mediaID == copy.mediaID && c.contains(t)
-                                    && c.start >= copy.start - 0.001 && c.end() <= copy.end() + 0.001)
+                                    && c.start >= copy.start - kSameInstant
+                                    && c.end() <= copy.end() + kSameInstant)
                                     cutHere.insert(c.id);
                         if (!cutHere.isEmpty())
                             n += EditorModel::cut(p, t, cutHere);
@@ -339,7 +341,7 @@ double removeSilences(
         const double oldEnd = source.end();
         track.clips.removeIf([&](const Clip& y) { return y.id == source.id; });
         for (Clip& y : track.clips)
-            if (y.start >= oldEnd - 0.001)
+            if (y.start >= oldEnd - kSameInstant)
                 y.start -= removed;
         track.clips.append(pieces);
         std::stable_sort(track.clips.begin(), track.clips.end(),

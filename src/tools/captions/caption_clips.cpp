@@ -1,5 +1,6 @@
 #include "tools/captions/caption_clips.h"
 
+#include "platform/sys/same_instant.h"
 #include "render/title_images.h"
 #include "tools/captions/caption_srt.h"
 
@@ -253,10 +254,10 @@ void place(Project& project, const QList<Clip>& given, const QList<Clip>& givenH
     for (size_t i = 1; i < spans.size(); ++i)
         spans[i].second = std::max(spans[i].second, spans[i - 1].second);
     auto overlapsNew = [&spans](const Clip& clip) {
-        const double before = clip.end() - 0.001;
+        const double before = clip.end() - kSameInstant;
         const auto last = std::lower_bound(spans.begin(), spans.end(), before,
             [](const std::pair<double, double>& s, double t) { return s.first < t; });
-        return last != spans.begin() && std::prev(last)->second > clip.start + 0.001;
+        return last != spans.begin() && std::prev(last)->second > clip.start + kSameInstant;
     };
     const int ci = *captionTrackIndex(project);
     QList<Clip>& onCaptions = project.tracks[ci].clips;
@@ -356,7 +357,7 @@ int restyle(Project& project, const Style& style)
         if (!k)
             continue;
         for (qsizetype i = 0; i < captions.size(); ++i)
-            if (captions[i].contains(h.start + 0.001)) {
+            if (captions[i].contains(h.start + kSameInstant)) {
                 if (lockedCaptions.contains(captions[i].id))
                     rebuilt.append(h);
                 else

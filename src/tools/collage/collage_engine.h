@@ -38,7 +38,6 @@ struct CollageBox {
 namespace CollageEngine {
 
 inline const QString backgroundName = QStringLiteral("Collage background");
-inline constexpr double tolerance = 0.001; // seconds: a clip may end exactly where another starts
 // The tracks a collage takes its clips from and stacks them on: visible, unlocked video tracks.
 inline EditScope stackingScope()
 {

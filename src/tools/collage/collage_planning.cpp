@@ -2,6 +2,8 @@
 // clips onto the tracks above its first one.
 #include "tools/collage/collage_engine.h"
 
+#include "platform/sys/same_instant.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -108,11 +110,12 @@ std::optional<Plan> plan(
     if (track.locked)
         return std::nullopt;
 
-    // The anchor itself is left out by id: one shorter than the tolerance starts after its own end
-    // minus the tolerance and would otherwise fill a second box.
+    // A clip may end where another starts, to the same instant. The anchor itself is left out by
+    // id: one shorter than the same instant starts after its own end less that instant and would
+    // otherwise fill a second box.
     QList<Clip> run;
     for (const Clip& clip : track.clips)
-        if (clip.id != first.id && clip.start >= first.end() - tolerance && usable(clip))
+        if (clip.id != first.id && clip.start >= first.end() - kSameInstant && usable(clip))
             run.append(clip);
     sortByStart(run);
     run = run.mid(0, std::max<qsizetype>(boxes - 1, 0));
@@ -151,7 +154,8 @@ std::optional<std::pair<int, int>> locate(const Project& project, const QUuid& i
 bool free(const Track& track, double from, double to, const QSet<QUuid>& ignoring)
 {
     return std::none_of(track.clips.begin(), track.clips.end(), [&](const Clip& clip) {
-        return !ignoring.contains(clip.id) && clip.start < to - tolerance && clip.end() > from + tolerance;
+        return !ignoring.contains(clip.id) && clip.start < to - kSameInstant
+            && clip.end() > from + kSameInstant;
     });
 }
 
@@ -254,7 +258,7 @@ QList<QUuid> stackOnTracks(const QList<QUuid>& ids, Project& project)
             Clip& still = project.tracks[at->first].clips[at->second];
             double room = std::numeric_limits<double>::infinity();
             for (const Clip& other : clips)
-                if (other.id != still.id && other.start >= still.start + tolerance)
+                if (other.id != still.id && other.start >= still.start + kSameInstant)
                     room = std::min(room, other.start - still.start);
             still.duration = std::max(still.duration, std::min(room, longest));
         }

@@ -1,5 +1,7 @@
 #include "tools/looks/reframe_camera.h"
 
+#include "platform/sys/same_instant.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,10 +15,10 @@ double upperMedian(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Adds a key, or replaces the value and ease of the last one when it is within a millisecond.
+// Adds a key, or replaces the value and ease of the last one when it is at the same instant.
 void add(Keyframed& k, double t, double v, bool smooth)
 {
-    if (!k.keys.isEmpty() && t <= k.keys.last().t + 0.001) {
+    if (!k.keys.isEmpty() && t <= k.keys.last().t + kSameInstant) {
         k.keys.last().v = v;
         k.keys.last().smooth = smooth;
         return;

@@ -5,6 +5,7 @@
 #include "editor/frame_grid.h"
 #include "editor/refusal.h"
 #include "model/speed_ramps.h"
+#include "platform/sys/same_instant.h"
 
 #include <QHash>
 #include <algorithm>
@@ -78,9 +79,8 @@ QList<std::pair<int, int>> group(const Project& project, const QUuid& clipID)
             continue;
         for (int c = 0; c < track.clips.size(); ++c) {
             const Clip& other = track.clips[c];
-            if (other.id != self->id && other.linkID == self->linkID
-                && std::abs(other.start - self->start) < 0.001
-                && std::abs(other.duration - self->duration) < 0.001)
+            if (other.id != self->id && other.linkID == self->linkID && sameInstant(other.start, self->start)
+                && sameInstant(other.duration, self->duration))
                 out.append({t, c});
         }
     }
@@ -117,7 +117,7 @@ bool retime(Project& project, const QUuid& clipID, const std::function<void(Clip
         QList<Clip>& clips = project.tracks[t].clips;
         const double end = clips[c].end();
         for (int i = 0; i < clips.size(); ++i)
-            if (i != c && clips[i].start >= end - 0.001)
+            if (i != c && clips[i].start >= end - kSameInstant)
                 clips[i].start += delta;
         if (t == ownTrack && c == ownIndex) {
             clips[c] = copy;

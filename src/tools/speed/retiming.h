@@ -32,7 +32,7 @@ inline constexpr double maxSpeed = 100;
 inline constexpr double minLength = 0.04;
 
 // (track index, clip index) of the clip, then of its linked partners on unlocked tracks (same
-// link, start and length within 0.001 s). Empty when the clip is not in the project.
+// link, start and length each the same instant as its own). Empty when the clip is not in the project.
 QList<std::pair<int, int>> group(const Project& project, const QUuid& clipID);
 
 // Applies `change` to the clip, keeps its footage length (to the nearest whole frame of timeline,

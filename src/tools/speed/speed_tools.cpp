@@ -2,6 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "editor/refusal.h"
+#include "platform/sys/same_instant.h"
 #include "tools/speed/retiming.h"
 
 #include <QImageReader>
@@ -122,7 +123,7 @@ std::optional<QUuid> insertFreeze(
         return std::nullopt;
     const int ownTrack = members.front().first;
     const Clip c = project.tracks[ownTrack].clips[members.front().second];
-    if (!(t > c.start - 0.001 && t < c.end() + 0.001))
+    if (!(t > c.start - kSameInstant && t < c.end() + kSameInstant))
         return std::nullopt;
     // No clip is split within 0.02 s of its edge: freezing there would leave the still over that
     // sliver of the clip, so the freeze goes to the edge itself and the rest moves after it.
@@ -140,7 +141,7 @@ std::optional<QUuid> insertFreeze(
     EditorModel::cut(project, t, ids);
     for (int tr : std::as_const(tracks))
         for (Clip& clip : project.tracks[tr].clips)
-            if (clip.start >= t - 0.001)
+            if (clip.start >= t - kSameInstant)
                 clip.start += length;
     const bool known = std::any_of(project.media.cbegin(), project.media.cend(),
         [&still](const MediaItem& m) { return m.id == still.id; });

@@ -5,6 +5,7 @@
 #include "editor/editor_services.h"
 #include "editor/refusal.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/same_instant.h"
 #include "platform/sys/scheduler.h"
 #include "tools/voice/speech_maker.h"
 #include "tools/voice/speech_renderer.h"
@@ -21,7 +22,7 @@ namespace {
 bool overlaps(const Track& t, double a, double b)
 {
     return std::any_of(t.clips.begin(), t.clips.end(),
-        [&](const Clip& c) { return c.start < b - 0.001 && c.end() > a + 0.001; });
+        [&](const Clip& c) { return c.start < b - kSameInstant && c.end() > a + kSameInstant; });
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "audio/biquad.h"
 #include "audio/decibels.h"
 #include "model/clip.h"
+#include "platform/sys/same_instant.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +126,7 @@ std::optional<Keyframed> ducked(const Clip& clip, const Regions& regions, const 
 
     QList<Keyframed::Key> keys;
     for (double t : times) {
-        if (!keys.isEmpty() && t - keys.back().t < 0.001)
+        if (!keys.isEmpty() && t - keys.back().t < kSameInstant)
             continue;
         const double v = clip.volume.at(t) * factor(t, local, floor, settings.rampDown, settings.rampUp);
         keys.append({t, std::round(v * 10000.0) / 10000.0, false});

@@ -1,9 +1,7 @@
 #include "ui/timeline/drop_cuts.h"
 
-#include "editor/edit_time.h"
 #include "editor/editor_model.h"
-#include "editor/frame_grid.h"
-#include "editor/linked_clips.h"
+#include "platform/sys/same_instant.h"
 
 #include <algorithm>
 
@@ -11,13 +9,12 @@ namespace tx {
 
 namespace {
 
-// Gaps and slivers shorter than this are the document's own rounding, not a cut.
-constexpr double kSliver = 1e-6;
-
 // What `after` no longer holds of each clip of `before` outside `named`: each clip's span less the
 // pieces of it left on its track (the piece that keeps its id, and the new ones within its span).
 // Tracks keep their indices through the edit (new ones only come after the others), and a track
-// whose list the edit did not touch is passed over.
+// whose list the edit did not touch is passed over. A gap no longer than the same instant is not a
+// cut: no edit cuts a clip by so little (it tolerates overlaps that small), and the status line
+// names none (EditLosses); a clip whose id is left, however short, was cut back, not removed.
 QList<DropCuts::Stretch> taken(const Project& before, const Project& after, const QSet<QUuid>& named)
 {
     QList<DropCuts::Stretch> out;
@@ -34,14 +31,15 @@ QList<DropCuts::Stretch> taken(const Project& before, const Project& after, cons
                 continue;
             QList<Clip> pieces;
             for (const Clip& n : now)
-                if ((n.id == c.id || !old.contains(n.id)) && !named.contains(n.id)
-                    && n.end() > c.start + kSliver && n.start < c.end() - kSliver)
+                if (n.id == c.id
+                    || (!old.contains(n.id) && !named.contains(n.id) && n.end() > c.start + kSameInstant
+                        && n.start < c.end() - kSameInstant))
                     pieces.append(n);
             std::sort(
                 pieces.begin(), pieces.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
             double from = c.start;
             const auto gap = [&](double to) {
-                if (to - from > kSliver)
+                if (to - from > kSameInstant)
                     out.append({t, c.id, c.name, from, to, pieces.isEmpty()});
             };
             for (const Clip& piece : std::as_const(pieces)) {
@@ -82,11 +80,11 @@ QList<DropCuts::Stretch> DropCuts::ofPutting(
 }
 
 QList<DropCuts::Stretch> DropCuts::ofMove(
-    const EditorModel& model, const QUuid& id, double toStart, int trackIndex)
+    const EditorModel& model, const QUuid& id, double toStart, std::optional<int> trackIndex)
 {
     const Project& project = model.project();
     const std::optional<Clip> found = model.clip(id);
-    if (!found || trackIndex < 0 || trackIndex >= project.tracks.size())
+    if (!found || (trackIndex && (*trackIndex < 0 || *trackIndex >= project.tracks.size())))
         return {};
     int from = -1;
     for (int t = 0; t < project.tracks.size() && from < 0; ++t)
@@ -94,36 +92,26 @@ QList<DropCuts::Stretch> DropCuts::ofMove(
             if (c.id == id)
                 from = t;
     if (from < 0 || project.tracks[from].locked
-        || project.tracks[from].kind != project.tracks[trackIndex].kind)
+        || (trackIndex
+            && (project.tracks[*trackIndex].locked
+                || project.tracks[from].kind != project.tracks[*trackIndex].kind)))
         return {};
 
-    // Where EditorModel::move lands a dragged start: an edit point it snapped to, else the nearest
-    // frame boundary.
-    Clip moved = *found;
-    const double wanted = clampEditTime(toStart);
-    const double snapped = model.snapping() ? model.snap(wanted, id, moved.duration) : wanted;
-    moved.start
-        = clampEditTime(snapped != wanted ? snapped : FrameGrid::nearest(wanted, project.settings.fps));
-    const double delta = moved.start - found->start;
-
-    // One linked clip per open track follows. A sound that follows settles where no other sound
-    // is and so cuts nothing; a picture makes room as the clip does.
-    QList<Put> put {{trackIndex, moved}};
-    QSet<QUuid> spared;
-    if (moved.linkID)
-        for (int t = 0; t < project.tracks.size(); ++t) {
-            const Track& track = project.tracks[t];
-            const int i = track.locked ? -1 : LinkedClips::firstLinked(track, *moved.linkID, id);
-            if (i < 0)
-                continue;
-            Clip partner = track.clips[i];
-            spared.insert(partner.id);
-            if (track.kind == TrackKind::audio)
-                continue;
-            partner.start = std::max(partner.start + delta, 0.0);
-            put.append({t, partner});
-        }
-    return ofPutting(project, put, spared);
+    // The move itself, on a copy: the start where the model lands a dragged one, its partners
+    // following and landing as they do in the move. A new track, empty, goes after the others here
+    // wherever the gesture puts it, so that the tracks keep their indices; where it lies does not
+    // change what the move cuts.
+    const double start = model.movedStart(*found, toStart, EditorModel::EditSource::dragged);
+    Project next = project;
+    const int dest = trackIndex.value_or(int(next.tracks.size()));
+    if (!trackIndex) {
+        Track made;
+        made.kind = project.tracks[from].kind;
+        next.tracks.append(made);
+    }
+    QSet<QUuid> named;
+    (void)EditorModel::moveOn(next, id, start, dest, named);
+    return taken(project, next, named);
 }
 
 QList<DropCuts::Stretch> DropCuts::ofGhost(const Project& project, const Ghost& ghost, const MediaItem& item)

@@ -427,12 +427,11 @@ void TrackLanesView::mouseMoveEvent(QMouseEvent* event)
 QList<DropCuts::Stretch> TrackLanesView::moveCuts(const Gesture& g, QPointF pos) const
 {
     const ClipGestures::Target target = targetOf(model_, g.hit);
+    // None: a new track, where the clip cuts nothing but its partners may.
     const std::optional<int> to
         = ClipGestures::landingTrack(model_.project(), target, g.delta.y(), rowAt(pos.y()));
-    if (!to)
-        return {}; // a new track, where nothing lies
     return DropCuts::ofMove(
-        model_, g.hit.clip.id, g.hit.clip.start + g.delta.x() / model_.viewport().pps(), *to);
+        model_, g.hit.clip.id, g.hit.clip.start + g.delta.x() / model_.viewport().pps(), to);
 }
 
 void TrackLanesView::setDropCuts(QList<DropCuts::Stretch> cuts)
