@@ -26,7 +26,9 @@ public:
     double sourceSampleRate() const;
 
     // The next read starts at this source time (seconds from the asset's first sample), to the
-    // sample.
+    // sample, and gives the samples a read from the start gives there: it decodes (and resamples)
+    // from a pre-roll before the time and drops what lies before it. The next read does that work,
+    // on the reader's thread.
     void seek(double seconds);
     // Up to `frames` frames into channels[c]; fewer only at the end of the stream (0 after it),
     // or where the file is damaged (then error() says why).
