@@ -17,7 +17,7 @@ namespace TransitionList {
 
 inline const QString dragHint = QStringLiteral(
     "Drag a transition onto a cut (the little scissors tab between two clips) or onto the clip it "
-    "leads into. ⇧-click several cuts, then double-click a transition to put it on all of them.");
+    "leads into. Shift+click several cuts, then double-click a transition to put it on all of them.");
 inline const QString addToSelected = QStringLiteral("Add to Selected Cut(s) / Clip");
 inline const QString putOnEveryCut = QStringLiteral("Put on Every Cut");
 

@@ -256,8 +256,7 @@ Outcome apply(const CollageLayout& layout, const CollageStyle& style, Project& p
             "The clips were stacked on tracks above the first one (their old spots on the timeline are left "
             "empty). ");
     message += QStringLiteral("Select a clip and use Transform (Position, Scale) to choose what shows in its "
-                              "box. \u2318Z undoes the "
-                              "whole collage.");
+                              "box. Ctrl+Z undoes the whole collage.");
     return {true, madeTitle, message};
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "tools/looks/reframe_commands.h"
+#include "ui/kit/key_names.h"
 #include "ui/kit/sheet_parts.h"
 #include "ui/kit/value_row.h"
 #include "ui/theme/spacing.h"
@@ -94,8 +95,9 @@ ReframeSheet::ReframeSheet(EditorModel& model, const Look& look, std::function<v
     refresh();
 
     SheetFooter footer = sheetFooter(this,
-        QStringLiteral("Your original sequence isn't changed when you make a new version. Undo (\u2318Z) "
-                       "takes back a reframe."),
+        QStringLiteral("Your original sequence isn't changed when you make a new version. Undo (%1) takes "
+                       "back a reframe.")
+            .arg(KeyNames::text(QKeySequence(Qt::CTRL | Qt::Key_Z))),
         11, QStringLiteral("Reframe"), look_);
     footer.row->setAlignment(Qt::AlignVCenter);
     cancel_ = footer.cancel;

@@ -8,6 +8,7 @@
 #include "editor/editor_model.h"
 #include "ui/inspector/audio_catalogue_menu.h"
 #include "ui/inspector/audio_symbol.h"
+#include "ui/kit/key_names.h"
 #include "ui/kit/knob.h"
 #include "ui/kit/label2.h"
 #include "ui/kit/look_palette.h"
@@ -307,7 +308,9 @@ MixerDock::MixerDock(EditorModel& model, const Look& look, std::function<void()>
     makeHeader(header, model, look);
     popOut_ = new QPushButton(audioSymbol(QStringLiteral("rectangle.portrait.and.arrow.right"), look.soft),
         QStringLiteral("Pop Out"));
-    popOut_->setToolTip(QStringLiteral("Open the full mixer with track effects in its own window (⌥⌘M)"));
+    popOut_->setToolTip(
+        KeyNames::tip(QStringLiteral("Open the full mixer with track effects in its own window"),
+            QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_M)));
     hide_ = new QPushButton(audioSymbol(QStringLiteral("chevron.down"), look.soft), QString());
     hide_->setAccessibleName(QStringLiteral("Hide the mixer"));
     hide_->setToolTip(QStringLiteral("Hide the mixer (the MIXER key brings it back)"));

@@ -17,7 +17,8 @@ QString CutMarks::help(const Cut& cut)
 {
     return cut.hasTransition
         ? QStringLiteral("Cut with a transition. Click to select, right-click for options.")
-        : QStringLiteral("Cut. Drop a transition here, or click it and pick one. ⇧-click to select several.");
+        : QStringLiteral(
+            "Cut. Drop a transition here, or click it and pick one. Shift+click to select several.");
 }
 
 void CutMarks::click(EditorModel& model, const Cut& cut, int clickCount)

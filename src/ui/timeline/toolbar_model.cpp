@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "editor/interaction.h"
 #include "editor/refusal.h"
+#include "ui/kit/key_names.h"
 
 #include <QMap>
 
@@ -36,8 +37,8 @@ QList<ToolbarItem> ToolbarModel::items(EditorModel& model, const Context& contex
         row.append(of(K::label, QStringLiteral("Timeline")));
     row.append(of(K::undock));
     row.append(key(QStringLiteral("Split"), QStringLiteral("scissors"), false,
-        QStringLiteral(
-            "Cut every clip under the playhead (Ctrl+B). Do it again and again down the timeline."),
+        QStringLiteral("Cut every clip under the playhead (%1). Do it again and again down the timeline.")
+            .arg(KeyNames::text(QKeySequence(Qt::CTRL | Qt::Key_B))),
         [m] { showRefusal(*m, m->splitAtPlayhead()); }));
     row.append(key(QStringLiteral("Blade"), QStringLiteral("line.diagonal"), model.interaction().bladeMode(),
         QStringLiteral("Blade / razor tool (B): click a clip to cut it right there"),
@@ -49,18 +50,23 @@ QList<ToolbarItem> ToolbarModel::items(EditorModel& model, const Context& contex
         [m] { showRefusal(*m, m->cutAtMarkers()); }));
     row.append(of(K::divider));
     row.append(key(QStringLiteral("Delete"), QStringLiteral("trash"), false,
-        QStringLiteral("Delete clip (⌫)"), [m] { showRefusal(*m, m->deleteSelected(false)); }));
+        KeyNames::tip(QStringLiteral("Delete clip"), QKeySequence(Qt::Key_Backspace)),
+        [m] { showRefusal(*m, m->deleteSelected(false)); }));
     row.append(key(QStringLiteral("Ripple"), QStringLiteral("arrow.left.to.line"), false,
-        QStringLiteral("Delete and close the gap (⇧⌫)"), [m] { showRefusal(*m, m->deleteSelected(true)); }));
+        KeyNames::tip(
+            QStringLiteral("Delete and close the gap"), QKeySequence(Qt::SHIFT | Qt::Key_Backspace)),
+        [m] { showRefusal(*m, m->deleteSelected(true)); }));
     row.append(key(QStringLiteral("Duplicate"), QStringLiteral("plus.square.on.square"), false,
-        QStringLiteral("Duplicate clip (Ctrl+D)"), [m] { showRefusal(*m, m->duplicateSelected()); }));
+        KeyNames::tip(QStringLiteral("Duplicate clip"), QKeySequence(Qt::CTRL | Qt::Key_D)),
+        [m] { showRefusal(*m, m->duplicateSelected()); }));
     row.append(key(QStringLiteral("Snap"), QStringLiteral("magnet"), model.snapping(),
         QStringLiteral("Snap clips and the playhead to edges and markers"),
         [m] { m->setSnapping(!m->snapping()); }));
     row.append(key(QStringLiteral("Mixer"), QStringLiteral("slider.vertical.3"), context.mixerDocked,
         QStringLiteral(
-            "Show or hide the mixer under the timeline: faders, pan, meters, mute and solo. Pop Out (or "
-            "Alt+Ctrl+M) opens the full mixer with track effects."),
+            "Show or hide the mixer under the timeline: faders, pan, meters, mute and solo. Pop Out "
+            "(or %1) opens the full mixer with track effects.")
+            .arg(KeyNames::text(QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_M))),
         context.toggleMixer));
     row.append(of(K::autoMenu));
     row.append(of(K::toolsMenu));
@@ -74,10 +80,12 @@ QList<ToolbarItem> ToolbarModel::items(EditorModel& model, const Context& contex
     if (!compact)
         row.append(of(K::label, QStringLiteral("Tracks")));
     row.append(key(QStringLiteral("Video"), QStringLiteral("plus.rectangle"), false,
-        QStringLiteral("Add a video track at the top (Alt+Ctrl+T)"),
+        KeyNames::tip(
+            QStringLiteral("Add a video track at the top"), QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_T)),
         [m] { m->addTrack(TrackKind::video, std::nullopt, true); }));
     row.append(key(QStringLiteral("Audio"), QStringLiteral("plus.circle"), false,
-        QStringLiteral("Add an audio track at the bottom (Alt+Ctrl+U)"),
+        KeyNames::tip(
+            QStringLiteral("Add an audio track at the bottom"), QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_U)),
         [m] { m->addTrack(TrackKind::audio, std::nullopt, true); }));
     row.append(key(QStringLiteral("Empty"), QStringLiteral("minus.circle"), false,
         QStringLiteral("Remove every track that has no clips on it (Undo brings them back)"),

@@ -23,7 +23,7 @@ public:
     static constexpr double sameTime = 0.0001; // seconds: a key at the dragged point's time
 
     static inline const QString help
-        = QStringLiteral("Volume line: drag a dot up or down. ⌥-click the clip to add a point.");
+        = QStringLiteral("Volume line: drag a dot up or down. Alt+click the clip to add a point.");
     static inline const QString removeTitle = QStringLiteral("Remove Volume Point");
 
     struct Dot {

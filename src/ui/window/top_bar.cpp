@@ -5,6 +5,7 @@
 #include "platform/sys/scheduler.h"
 #include "ui/kit/icon_painter.h"
 #include "ui/kit/key.h"
+#include "ui/kit/key_names.h"
 #include "ui/kit/label2.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
@@ -185,14 +186,17 @@ TopBar::TopBar(EditorModel& model, Workspace& workspace, const Look& look, Setup
         return key;
     };
     const WindowServices services = setup_.services;
-    addKey(QStringLiteral("New"), QStringLiteral("doc"), QStringLiteral("New project (⌘N)"),
+    addKey(QStringLiteral("New"), QStringLiteral("doc"),
+        KeyNames::tip(QStringLiteral("New project"), QKeySequence(Qt::CTRL | Qt::Key_N)),
         [m] { m->newProject(); });
-    addKey(QStringLiteral("Open"), QStringLiteral("folder"), QStringLiteral("Open a project (⌘O)"),
+    addKey(QStringLiteral("Open"), QStringLiteral("folder"),
+        KeyNames::tip(QStringLiteral("Open a project"), QKeySequence(Qt::CTRL | Qt::Key_O)),
         [m] { m->open(); });
     save_ = addKey(QStringLiteral("Save"), QStringLiteral("square.and.arrow.down"),
-        QStringLiteral("Save (⌘S)"), [m] { m->save(false); });
+        KeyNames::tip(QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S)), [m] { m->save(false); });
     addKey(QStringLiteral("Import"), QStringLiteral("plus.rectangle.on.folder"),
-        QStringLiteral("Import media (⌘I)"), [services] { services.chooseMedia(); });
+        KeyNames::tip(QStringLiteral("Import media"), QKeySequence(Qt::CTRL | Qt::Key_I)),
+        [services] { services.chooseMedia(); });
 
     export_ = new ExportButton(look, this);
     auto* menu = new QMenu(export_);
@@ -209,7 +213,8 @@ TopBar::TopBar(EditorModel& model, Workspace& workspace, const Look& look, Setup
     undo_ = addKey(QStringLiteral("Undo"), QStringLiteral("arrow.uturn.backward"), {}, [m] { m->undo(); });
     redo_ = addKey(QStringLiteral("Redo"), QStringLiteral("arrow.uturn.forward"), {}, [m] { m->redo(); });
     history_ = addKey(QStringLiteral("History"), QStringLiteral("clock.arrow.circlepath"),
-        QStringLiteral("Every step you've done. Click one to go back to it (⌘Y)"),
+        KeyNames::tip(QStringLiteral("Every step you've done. Click one to go back to it"),
+            QKeySequence(Qt::CTRL | Qt::Key_Y)),
         [this] { setShowHistory(!showHistory()); });
     keyRow_->addWidget(divider(look, this));
 
@@ -219,10 +224,11 @@ TopBar::TopBar(EditorModel& model, Workspace& workspace, const Look& look, Setup
     keyRow_->addWidget(modePicker(workspace));
 
     addKey({}, QStringLiteral("gearshape.fill"),
-        QStringLiteral("Settings: interface finishes, theme maker, workspaces, panels (⌘,)"),
+        KeyNames::tip(QStringLiteral("Settings: interface finishes, theme maker, workspaces, panels"),
+            QKeySequence(Qt::CTRL | Qt::Key_Comma)),
         [services] { services.openSettings(); });
-    addKey(QStringLiteral("Help"), QStringLiteral("questionmark.circle"), QStringLiteral("Tavrix Help (⌘?)"),
-        [this] {
+    addKey(QStringLiteral("Help"), QStringLiteral("questionmark.circle"),
+        KeyNames::tip(QStringLiteral("Tavrix Help"), QKeySequence(Qt::CTRL | Qt::Key_Question)), [this] {
             if (setup_.help)
                 setup_.help();
         });
@@ -296,9 +302,10 @@ QWidget* TopBar::modePicker(Workspace& ws)
 {
     // The mode picker mirrors the workspace; choosing a segment asks the workspace to switch.
     auto* picker = new QWidget(this);
-    picker->setToolTip(
-        QStringLiteral("Compact: everything in one window. Studio: every module in its own window, "
-                       "on any screen (⌃⌘S / ⌃⌘C)."));
+    picker->setToolTip(QStringLiteral("Compact: everything in one window. Studio: every module in its own "
+                                      "window, on any screen (%1 / %2).")
+                           .arg(KeyNames::text(QKeySequence(Qt::META | Qt::CTRL | Qt::Key_S)),
+                               KeyNames::text(QKeySequence(Qt::META | Qt::CTRL | Qt::Key_C))));
     auto* segments = new QHBoxLayout(picker);
     segments->setContentsMargins(Margins::none);
     segments->setSpacing(Spacing::none);
@@ -343,14 +350,14 @@ QString TopBar::undoTip(const std::optional<QString>& label)
 {
     if (!label || label->isEmpty())
         return QStringLiteral("Nothing to undo");
-    return QStringLiteral("Undo ") + *label + QStringLiteral(" (⌘Z)");
+    return KeyNames::tip(QStringLiteral("Undo ") + *label, QKeySequence(Qt::CTRL | Qt::Key_Z));
 }
 
 QString TopBar::redoTip(const std::optional<QString>& label)
 {
     if (!label || label->isEmpty())
         return QStringLiteral("Nothing to redo");
-    return QStringLiteral("Redo ") + *label + QStringLiteral(" (⇧⌘Z)");
+    return KeyNames::tip(QStringLiteral("Redo ") + *label, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z));
 }
 
 void TopBar::sync()

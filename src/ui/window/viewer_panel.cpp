@@ -3,6 +3,7 @@
 #include "editor/editor_model.h"
 #include "editor/editor_services.h"
 #include "ui/kit/key.h"
+#include "ui/kit/key_names.h"
 #include "ui/kit/label2.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
@@ -70,7 +71,8 @@ ViewerPanel::ViewerPanel(EditorModel& model, const Look& look, Notifications* hu
     EditorModel* m = &model_;
     Key* start = addKey({}, QStringLiteral("backward.end.fill"), QStringLiteral("Go to start (Home)"),
         [m] { m->goToStart(); });
-    Key* backSecond = addKey(QStringLiteral("-1s"), std::nullopt, QStringLiteral("Back one second (⇧←)"),
+    Key* backSecond = addKey(QStringLiteral("-1s"), std::nullopt,
+        KeyNames::tip(QStringLiteral("Back one second"), QKeySequence(Qt::SHIFT | Qt::Key_Left)),
         [m] { m->stepSeconds(-1); });
     Key* backFrame = addKey({}, QStringLiteral("backward.frame.fill"), QStringLiteral("Back one frame (←)"),
         [m] { m->step(-1); });
@@ -82,7 +84,8 @@ ViewerPanel::ViewerPanel(EditorModel& model, const Look& look, Notifications* hu
     Key* forwardFrame = addKey({}, QStringLiteral("forward.frame.fill"),
         QStringLiteral("Forward one frame (→)"), [m] { m->step(1); });
     Key* forwardSecond = addKey(QStringLiteral("+1s"), std::nullopt,
-        QStringLiteral("Forward one second (⇧→)"), [m] { m->stepSeconds(1); });
+        KeyNames::tip(QStringLiteral("Forward one second"), QKeySequence(Qt::SHIFT | Qt::Key_Right)),
+        [m] { m->stepSeconds(1); });
     Key* end = addKey(
         {}, QStringLiteral("forward.end.fill"), QStringLiteral("Go to end (End)"), [m] { m->goToEnd(); });
     loop_ = addKey({}, QStringLiteral("repeat"), QStringLiteral("Loop"), [m] { m->setLoop(!m->loop()); });

@@ -92,7 +92,7 @@ TEST_F(CollageApply, OneUndoStepThatRestoresTheProjectExactly)
     EXPECT_EQ(model->status(),
         QStringLiteral(
             "Side by side: 2 of 2 boxes filled. Select a clip and use Transform (Position, Scale) to "
-            "choose what shows in its box. \u2318Z undoes the whole collage."));
+            "choose what shows in its box. Ctrl+Z undoes the whole collage."));
 
     model->undo();
     EXPECT_EQ(Project::encode(project()), Project::encode(before));
@@ -150,7 +150,7 @@ TEST_F(CollageApply, MessagesForPartlyFilledAndStackedCollages)
             "2 \u00D7 2 grid: 2 of 4 boxes filled. To fill the rest, stack more clips on the tracks above "
             "at the playhead and choose the layout again. The clips were stacked on tracks above the first "
             "one (their old spots on the timeline are left empty). Select a clip and use Transform "
-            "(Position, Scale) to choose what shows in its box. \u2318Z undoes the whole collage."));
+            "(Position, Scale) to choose what shows in its box. Ctrl+Z undoes the whole collage."));
     EXPECT_EQ(find(p.tracks[2].clips[1].id).start, 0);
 
     // One clip: one box, no stacking sentence, still a background.
