@@ -1,7 +1,7 @@
 // Every text of the composed program reads in every look: each label, button and engraved caption
-// of the main window, and of every sheet the TOOLS menu opens, against the ground it is drawn on,
-// at 4.5 to 1 or more. The looks are switched while the window is open, as a user does in the
-// settings, so a colour taken from the look at launch and never changed shows up here.
+// of the main window, and of every sheet the TOOLS menu and Auto Edit open, against the ground it
+// is drawn on, at 4.5 to 1 or more. The looks are switched while the window is open, as a user does
+// in the settings, so a colour taken from the look at launch and never changed shows up here.
 #include "app_driver.h"
 
 #include "ui/kit/label2.h"
@@ -189,20 +189,26 @@ TEST_F(AppLegibility, EveryTextOfEverySheetReadsInEveryLook)
     ASSERT_NO_FATAL_FAILURE(start());
     const QList<ToolsMenu*> menus = app->window().findChildren<ToolsMenu*>();
     ASSERT_FALSE(menus.isEmpty());
-    QMenu* menu = menus.first()->menu();
-    emit menu->aboutToShow();
-    QStringList titles;
-    for (QAction* a : menu->actions())
+    // The sheets of the TOOLS menu, and the AUTO menu's Auto Edit (its help lines and recipe cards).
+    QList<std::pair<QMenu*, QString>> sheetItems;
+    QMenu* tools = menus.first()->menu();
+    emit tools->aboutToShow();
+    for (QAction* a : tools->actions())
         if (a->isEnabled() && a->text().endsWith(QChar(0x2026)))
-            titles << a->text();
-    ASSERT_FALSE(titles.isEmpty());
+            sheetItems.append({tools, a->text()});
+    ASSERT_FALSE(sheetItems.isEmpty());
+    const qsizetype toolSheets = sheetItems.size();
+    for (QToolButton* b : app->window().findChildren<QToolButton*>())
+        if (b->text() == QStringLiteral("AUTO") && b->isVisibleTo(&app->window()) && b->menu())
+            sheetItems.append({b->menu(), QStringLiteral("Auto Edit\u2026")});
+    ASSERT_EQ(sheetItems.size(), toolSheets + 1) << "no AUTO menu";
 
     int sheets = 0;
     for (const Look& look : Look::builtIn()) {
         SCOPED_TRACE(look.id.toStdString());
         SettingsHub::shared().setLookId(look.id);
         QApplication::processEvents();
-        for (const QString& title : titles) {
+        for (const auto& [menu, title] : sheetItems) {
             emit menu->aboutToShow();
             QAction* item = nullptr;
             for (QAction* a : menu->actions())

@@ -2,6 +2,7 @@
 
 #include "editor/editor_document.h"
 #include "tools/auto/auto_recipe.h"
+#include "ui/kit/look_palette.h"
 #include "ui/kit/sheet_parts.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
@@ -11,17 +12,106 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
-#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tx {
 
 namespace {
 
 constexpr int columns = 3; // 760 points less padding hold three cards of at least 220
+
+// One recipe: its name above its description, which wraps onto as many lines as the card's
+// width needs, on a rounded face tinted with the accent while chosen. The texts keep 4.5 to 1
+// on the face as it is drawn (the tint laid over the sheet's ground).
+class RecipeCard : public QAbstractButton {
+public:
+    RecipeCard(const AutoRecipe& recipe, const Look& look)
+        : look_(look)
+    {
+        setObjectName(recipe.id);
+        setCheckable(true);
+        setToolTip(recipe.blurb);
+        setAccessibleName(recipe.name);
+        setMinimumSize(220, 92);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(Margins::even(Spacing::wide));
+        layout->setSpacing(Spacing::row);
+        name_ = new QLabel(recipe.name);
+        name_->setTextFormat(Qt::PlainText);
+        name_->setFont(TFonts::body(13, QFont::Black));
+        name_->setWordWrap(true);
+        blurb_ = new QLabel(recipe.blurb);
+        blurb_->setObjectName(QStringLiteral("recipeBlurb"));
+        blurb_->setTextFormat(Qt::PlainText);
+        blurb_->setFont(TFonts::body(11));
+        blurb_->setWordWrap(true);
+        blurb_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        for (QLabel* label : {name_, blurb_}) {
+            // Clicks on the words go to the card.
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            layout->addWidget(label);
+        }
+        layout->addStretch(1);
+        connect(this, &QAbstractButton::toggled, this, [this] { colour(); });
+        colour();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return std::max(minimumHeight(), layout()->totalHeightForWidth(width));
+    }
+    QSize sizeHint() const override
+    {
+        const int width = minimumWidth();
+        return {width, heightForWidth(width)};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool chosen = isChecked();
+        const qreal line = chosen ? 2 : 1;
+        const QRectF r = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
+        p.setPen(QPen(chosen ? look_.accent : QColor(128, 128, 128, 77), line));
+        p.setBrush(face(chosen, look_));
+        p.drawRoundedRect(r, 8, 8);
+    }
+
+private:
+    // The card's tint: the accent at 0.22 while chosen, else black at 0.2.
+    static QColor face(bool chosen, const Look& look)
+    {
+        QColor c = chosen ? look.accent : QColor(Qt::black);
+        c.setAlphaF(chosen ? 0.22f : 0.2f);
+        return c;
+    }
+
+    void colour()
+    {
+        const QColor ground = over(face(isChecked(), look_), look_.bg);
+        const std::pair<QLabel*, QColor> inks[] = {{name_, look_.text}, {blurb_, look_.soft}};
+        for (const auto& [label, ink] : inks) {
+            QPalette p = label->palette();
+            p.setColor(QPalette::WindowText, legibleOn(ink, ground));
+            label->setPalette(p);
+        }
+    }
+
+    Look look_;
+    QLabel* name_ = nullptr;
+    QLabel* blurb_ = nullptr;
+};
 
 } // namespace
 
@@ -45,9 +135,9 @@ AutoEditSheet::AutoEditSheet(
 {
     setWindowTitle(QStringLiteral("Auto Edit"));
     resize(760, 640);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(Margins::wideSheet);
-    column->setSpacing(Spacing::column);
+    // The look's ground and text colours, so the soft notes read as the look's secondary text on
+    // its own panel.
+    auto* column = sheetColumn(this, look_, Margins::wideSheet.left());
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
@@ -68,16 +158,8 @@ AutoEditSheet::AutoEditSheet(
     const QList<AutoRecipe>& recipes = AutoRecipes::pro();
     for (qsizetype i = 0; i < recipes.size(); ++i) {
         const AutoRecipe& r = recipes[i];
-        auto* card = new QToolButton;
-        card->setObjectName(r.id);
-        card->setCheckable(true);
-        card->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        card->setText(r.name + QStringLiteral("\n") + r.blurb);
-        card->setToolTip(r.blurb);
-        card->setMinimumSize(220, 92);
-        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        card->setFont(TFonts::body(13, QFont::Black));
-        connect(card, &QToolButton::clicked, this, [this, id = r.id] { chooseRecipe(id); });
+        auto* card = new RecipeCard(r, look_);
+        connect(card, &QAbstractButton::clicked, this, [this, id = r.id] { chooseRecipe(id); });
         gridLayout->addWidget(card, int(i / columns), int(i % columns));
         cards_.append(card);
     }
@@ -173,21 +255,8 @@ void AutoEditSheet::runCancel()
 
 void AutoEditSheet::refreshCards()
 {
-    for (QAbstractButton* card : cards_) {
-        const bool chosen = card->objectName() == recipe_;
-        card->setChecked(chosen);
-        const QColor fill = chosen ? QColor(look_.accent.red(), look_.accent.green(), look_.accent.blue(), 56)
-                                   : QColor(0, 0, 0, 51);
-        const QString border = chosen ? QStringLiteral("2px solid %1").arg(look_.accent.name())
-                                      : QStringLiteral("1px solid rgba(128,128,128,77)");
-        card->setStyleSheet(QStringLiteral("QToolButton { background: rgba(%1,%2,%3,%4); border: %5; "
-                                           "border-radius: 8px; padding: 10px; text-align: left; }")
-                                .arg(fill.red())
-                                .arg(fill.green())
-                                .arg(fill.blue())
-                                .arg(fill.alpha())
-                                .arg(border));
-    }
+    for (QAbstractButton* card : cards_)
+        card->setChecked(card->objectName() == recipe_);
 }
 
 void AutoEditSheet::refreshMakeTitle()

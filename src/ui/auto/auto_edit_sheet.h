@@ -1,7 +1,9 @@
 // The sheet in which the user starts an Auto Edit: a grid of recipe cards, the song, the length,
 // the number of versions, Cancel and Make. Make hands the choice to `make` and closes; the versions
 // arrive later as new sequence tabs. Every opening starts from the initial choice (the first
-// recipe, 5 versions, the whole song, the first song of the bin). Main thread only.
+// recipe, 5 versions, the whole song, the first song of the bin). The sheet is drawn in the look's
+// colours; each recipe card shows its name and its whole description, wrapped to the card's
+// width. Main thread only.
 #pragma once
 
 #include "ui/theme/look.h"
@@ -36,6 +38,8 @@ public:
     static QList<MediaItem> songs(const EditorDocument& model);
 
     QString recipe() const { return recipe_; }
+    // The recipe cards in catalogue order, each named after its recipe's id.
+    QList<QAbstractButton*> cards() const { return cards_; }
     void chooseRecipe(const QString& id);
     std::optional<QUuid> music() const;
     int count() const;

@@ -6,6 +6,7 @@
 #include "editor/timecode.h"
 #include "ui/kit/label2.h"
 #include "ui/kit/look_palette.h"
+#include "ui/kit/screen_fit.h"
 #include "ui/kit/sheet_parts.h"
 #include "ui/theme/spacing.h"
 #include "ui/theme/tfonts.h"
@@ -71,26 +72,14 @@ CoverMakerSheet::CoverMakerSheet(EditorDocument& model, const PlayheadClock& pla
     // every Qt label, button and field of the sheet.
     setAutoFillBackground(true);
     useLookPalette(this, look_);
-    setFixedSize(1140, 740);
+    resize(preferredSize);
     cm_ = new CoverMakerModel(std::move(services.model), this);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(Margins::sheet);
     root->setSpacing(Spacing::section);
-
     root->addLayout(header());
-
-    auto* columns = new QHBoxLayout;
-    columns->setSpacing(Spacing::column);
-
-    columns->addWidget(pickColumn());
-
-    columns->addWidget(previewColumn(), 1);
-
-    design_ = new CoverDesignColumn(*cm_, look_, std::move(services.design));
-    columns->addWidget(design_);
-    root->addLayout(columns, 1);
-
+    root->addWidget(columns(std::move(services.design)), 1);
     root->addLayout(footer());
 
     new SheetKeys(
@@ -98,6 +87,39 @@ CoverMakerSheet::CoverMakerSheet(EditorDocument& model, const PlayheadClock& pla
         [this] { return exportAll_->isEnabled(); });
     connect(cm_, &CoverMakerModel::changed, this, [this] { sync(); });
     sync();
+}
+
+QWidget* CoverMakerSheet::columns(CoverDesignColumn::Services design)
+{
+    auto* body = new QWidget;
+    auto* columns = new QHBoxLayout(body);
+    columns->setContentsMargins(Margins::none);
+    columns->setSpacing(Spacing::column);
+    columns->addWidget(pickColumn());
+    columns->addWidget(previewColumn(), 1);
+    design_ = new CoverDesignColumn(*cm_, look_, std::move(design));
+    columns->addWidget(design_);
+    // On a screen too small for the columns' least size they scroll between the heading and the
+    // footer, whose keys stay in view.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("coverColumns"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
+    return scroll;
+}
+
+QRect CoverMakerSheet::frameFor(const QRect& owner, const QRect& available, const QMargins& decoration)
+{
+    QRect frame(QPoint(0, 0), preferredSize);
+    frame.moveCenter(owner.center());
+    return ScreenFit::fitted(frame, decoration, available);
+}
+
+void CoverMakerSheet::fitTo(const QRect& available, const QMargins& decoration)
+{
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    setGeometry(frameFor(owner ? owner->geometry() : geometry(), available, decoration));
 }
 
 QHBoxLayout* CoverMakerSheet::header()
@@ -176,7 +198,10 @@ QWidget* CoverMakerSheet::previewColumn()
     auto* vl = new QVBoxLayout(preview);
     vl->setContentsMargins(Margins::none);
     vl->setSpacing(Spacing::group);
-    auto* sizeRow = new QHBoxLayout;
+    // The picker's caption above it rather than beside, so that the column is no wider than the
+    // longest size's name and the three columns fit a 1024-point screen.
+    auto* sizeRow = new QVBoxLayout;
+    sizeRow->setSpacing(Spacing::tight);
     sizeRow->addWidget(plainLabel(QStringLiteral("Preview for"), TFonts::body(11), look_.text));
     size_ = new QComboBox;
     size_->setObjectName(QStringLiteral("coverPreviewSize"));
@@ -184,7 +209,7 @@ QWidget* CoverMakerSheet::previewColumn()
         size_->addItem(s.name, s.id);
     connect(size_, &QComboBox::activated, this,
         [this](int index) { cm_->setPreviewID(size_->itemData(index).toString()); });
-    sizeRow->addWidget(size_, 1);
+    sizeRow->addWidget(size_);
     vl->addLayout(sizeRow);
     well_ = new CoverPreviewWell;
     vl->addWidget(well_, 1);
@@ -244,6 +269,15 @@ void CoverMakerSheet::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
+    // Placed before the window is mapped, on the screen of the window it belongs to, with a frame
+    // as large as any window manager draws; fitted again with the frame it drew once it has.
+    if (isWindow() && ScreenFit::framesWindows()) {
+        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        const QRect area
+            = ScreenFit::areaFor(owner ? owner->geometry() : geometry(), ScreenFit::availableAreas());
+        fitTo(area, ScreenFit::decoration(this));
+        ScreenFit::whenFramed(this, [this, area](const QMargins& frame) { fitTo(area, frame); });
+    }
     cm_->start(model_);
 }
 

@@ -3,13 +3,19 @@
 // and the rendered preview), the design column and the footer (status, PNG or JPG, Close, Save This
 // Size…, Export All Sizes…). It owns one CoverMakerModel for its lifetime, starts it when first
 // shown and stops it when it goes away; every control reads or writes the model or calls one of
-// its operations. Texts that show a file, a folder or a title are plain text. Main thread only.
+// its operations. Texts that show a file, a folder or a title are plain text. It opens at 1140 by
+// 740 points where its screen holds that with the window manager's frame, else at the most the
+// screen holds: the heading and the footer's keys stay in view and the three columns scroll when
+// they no longer fit between them. Main thread only.
 #pragma once
 
 #include "tools/cover/cover_maker_model.h"
 #include "ui/cover/cover_design_column.h"
 #include "ui/theme/look.h"
 
+#include <QMargins>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <functional>
 
@@ -41,6 +47,17 @@ public:
         std::function<void()> close, const Look& look, QWidget* parent = nullptr);
     ~CoverMakerSheet() override;
 
+    static constexpr QSize preferredSize {1140, 740}; // points
+
+    // The content rectangle the sheet takes over `owner` (the main window's content rectangle) on a
+    // screen whose available area is `available`, with `decoration` the window manager's frame:
+    // centred over its owner at the preferred size, cut to what the area holds with the frame and
+    // moved inside it. An empty area leaves the preferred size centred over the owner.
+    static QRect frameFor(const QRect& owner, const QRect& available, const QMargins& decoration);
+    // Takes the frame frameFor() gives over its owner's window (none: where it is).
+    void fitTo(const QRect& available, const QMargins& decoration);
+    QSize sizeHint() const override { return preferredSize; }
+
     CoverMakerModel& coverModel() { return *cm_; }
     // The candidate tiles in grid order.
     QList<CandidateTile*> tiles() const { return tiles_; }
@@ -51,6 +68,7 @@ protected:
 private:
     // The sheet's parts: the heading, the picture and preview columns and the footer.
     QHBoxLayout* header();
+    QWidget* columns(CoverDesignColumn::Services design);
     QWidget* pickColumn();
     QWidget* previewColumn();
     QHBoxLayout* footer();

@@ -126,6 +126,11 @@ FrameWatch* watchOf(QWidget* window)
 
 } // namespace
 
+bool framesWindows()
+{
+    return platformFramesWindows();
+}
+
 QMargins decoration(const QWidget* window)
 {
     if (const std::optional<QMargins> measured = measuredDecoration(window))

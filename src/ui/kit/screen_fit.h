@@ -41,6 +41,10 @@ QSize leastSize(const QWidget* window);
 // The content grown to the window's least size, keeping its top-left corner.
 QRect atLeastLeast(const QWidget* window, const QRect& content);
 
+// Whether a window manager frames and places the program's windows (not offscreen or minimal,
+// whose screens are no user's).
+bool framesWindows();
+
 // The screens' available areas, the primary one first.
 QList<QRect> availableAreas();
 
