@@ -54,6 +54,7 @@
 #include "ui/window/about_panel.h"
 #include "ui/window/compact_layout.h"
 #include "ui/window/exports_queue_feed.h"
+#include "ui/window/file_panel_folders.h"
 #include "ui/window/key_monitor.h"
 #include "ui/window/main_view.h"
 #include "ui/window/main_window.h"
@@ -65,6 +66,7 @@
 #include "ui/window/workspace.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 
 namespace tx {
@@ -78,12 +80,15 @@ App::App(Options options)
     : settings_(std::make_unique<SettingsWiring>())
     , workspace_(std::make_unique<Workspace>(Defaults::standard()))
     , qtDialogs_(std::make_unique<QtFileDialogs>())
+    , folders_(std::make_unique<FilePanelFolders>(Defaults::standard()))
+    , dialogs_(std::make_unique<PlacedFileDialogs>(
+          options.dialogs ? *options.dialogs : static_cast<FileDialogs&>(*qtDialogs_), *folders_))
 {
     // Fonts before any view exists, so the first frame already uses them.
     TFonts::registerFonts();
     // The wheel over a setting without the focus scrolls its panel, in every window made from now.
     WheelGuard::install();
-    FileDialogs& dialogs = options.dialogs ? *options.dialogs : *qtDialogs_;
+    FileDialogs& dialogs = *dialogs_;
 
     // Each part is made on the parts made before it and connected by reference to what it reaches.
     // A part that copies its hooks when it is made (the model, the panel manager, the main view)
@@ -92,7 +97,17 @@ App::App(Options options)
     connectTools(options);
     panels_ = makePanelManager(*model_, inspector_);
     mixer_ = std::make_unique<MixerWindow>(model_.get());
-    music_ = installMusic();
+    // The chooser opens over the window whose Add Folder key asked for it: the main window, or the
+    // browser's own window when the browser is undocked.
+    music_ = installMusic([qt = qtDialogs_.get(), folders = folders_.get()]() -> QStringList {
+        const QString kind = FilePanelFolders::musicKind;
+        const std::optional<QUrl> chosen = qt->chooseFolder(
+            folders->folder(kind), {}, MusicLibrary::chooseMessage, QApplication::activeWindow());
+        if (!chosen || !chosen->isLocalFile())
+            return {};
+        folders->chose(kind, *chosen, true);
+        return {QDir::cleanPath(chosen->toLocalFile())};
+    });
     connectPanelOpeners(*model_, timeline_, inspector_, *panels_);
     connectMixer(sheets_, *model_->hooks().audio, *mixer_, *panels_);
     installLooks(sheets_, *model_);
@@ -152,15 +167,20 @@ void App::connectTools(const Options& options)
 
 void App::connectDesktop(const Options& options)
 {
-    auto openFiles = options.openFiles;
-    if (!openFiles)
-        openFiles = [dialogs = qtDialogs_.get()](
-                        const FileDialogs::OpenPanel& panel) { return dialogs->openSeveral(panel); };
+    auto shown = options.openFiles;
+    if (!shown)
+        shown = [dialogs = qtDialogs_.get()](
+                    const FileDialogs::OpenPanel& panel) { return dialogs->openSeveral(panel); };
+    // The media open panel opens where media were last chosen, as every other panel does.
+    auto openFiles = [shown, folders = folders_.get()](const FileDialogs::OpenPanel& panel) {
+        const QList<QUrl> chosen = shown(folders->placed(panel));
+        if (!chosen.isEmpty())
+            folders->chose(FilePanelFolders::kindOf(panel.allowed, false), chosen.front());
+        return chosen;
+    };
     desktop_.chooseMedia = [model = model_.get(), openFiles] { chooseMedia(*model, openFiles); };
     desktop_.showAbout = [model = model_.get()] { AboutPanel::show(model); };
-    settings_->install(desktop_,
-        {options.dialogs ? options.dialogs : qtDialogs_.get(), {}, revealInFileManager, workspace_.get(),
-            model_.get()});
+    settings_->install(desktop_, {dialogs_.get(), {}, revealInFileManager, workspace_.get(), model_.get()});
     desktop_ = desktop_.withDefaults();
 }
 
@@ -212,7 +232,22 @@ void App::connectWindow(const Options& options, FileDialogs& dialogs)
 {
     connectWorkspace(*workspace_, *model_, *view_, *panels_, options.studio);
     helpConnected_ = settings_->connectWindow(*window_, *view_, *panels_);
-    cover_ = installCover(*model_, model_->clock(), *window_, dialogs, options.cover);
+    // The cover's folder for all its sizes opens, and is kept, with the other exports'.
+    CoverDesktop cover = options.cover;
+    auto chooseFolder = cover.chooseFolder;
+    if (!chooseFolder)
+        chooseFolder = [qt = qtDialogs_.get(), folders = folders_.get()](
+                           const QString& prompt, const QString& message) {
+            return qt->chooseFolder(folders->folder(FilePanelFolders::exportKind), prompt, message);
+        };
+    cover.chooseFolder
+        = [chooseFolder, folders = folders_.get()](const QString& prompt, const QString& message) {
+              const std::optional<QUrl> chosen = chooseFolder(prompt, message);
+              if (chosen)
+                  folders->chose(FilePanelFolders::exportKind, *chosen, true);
+              return chosen;
+          };
+    cover_ = installCover(*model_, model_->clock(), dialogs, cover);
     collage_ = connectCollage(media_, *view_, *model_, *lookTools_, cover_.makeSheet, settings_->themes());
     rescanOnShow(*music_, view_);
     qtDialogs_->setParent(window_.get());

@@ -35,6 +35,7 @@ class AutoEditRun;
 class EditorModel;
 class ExportQueue;
 class ExportsFeed;
+class FilePanelFolders;
 class HVFX;
 class KeyMonitor;
 class LookToolsB;
@@ -46,6 +47,7 @@ class MusicLibrary;
 struct CaptionTools;
 class MixerWindow;
 class PanelManager;
+class PlacedFileDialogs;
 class Player;
 class QtFileDialogs;
 class Scheduler;
@@ -126,6 +128,9 @@ private:
     std::unique_ptr<Workspace> workspace_;
     StudioWiring studio_;
     std::unique_ptr<QtFileDialogs> qtDialogs_;
+    // Where each file panel opens, and the panels (the desktop's or the given ones) placed there.
+    std::unique_ptr<FilePanelFolders> folders_;
+    std::unique_ptr<PlacedFileDialogs> dialogs_;
     std::shared_ptr<MediaServices> media_;
     std::shared_ptr<Player> player_;
     std::unique_ptr<SessionStoreSink> session_;

@@ -11,13 +11,11 @@
 #include "ui/theme/settings_hub.h"
 
 #include <QColorDialog>
-#include <QFileDialog>
-#include <QPointer>
 
 namespace tx {
 
-CoverHooks installCover(EditorDocument& model, const PlayheadClock& playhead, QWidget& window,
-    FileDialogs& dialogs, const CoverDesktop& desktop)
+CoverHooks installCover(
+    EditorDocument& model, const PlayheadClock& playhead, FileDialogs& dialogs, const CoverDesktop& desktop)
 {
     CoverHooks hooks;
     // Only the face boxes count here, so this landmarker goes without the landmark model: the
@@ -29,22 +27,10 @@ CoverHooks installCover(EditorDocument& model, const PlayheadClock& playhead, QW
     FileDialogs* d = &dialogs;
     panels.saveFile = [d](const FileDialogs::SavePanel& panel) { return d->save(panel); };
     panels.openImage = [d](const FileDialogs::OpenPanel& panel) { return d->open(panel); };
-    if (desktop.chooseFolder) {
+    if (desktop.chooseFolder)
         panels.chooseFolder = [f = desktop.chooseFolder](const CoverPanels::FolderPanel& panel) {
             return f(panel.prompt, panel.message);
         };
-    } else {
-        panels.chooseFolder = [parent = QPointer<QWidget>(&window)](
-                                  const CoverPanels::FolderPanel& panel) -> std::optional<QUrl> {
-            QFileDialog chooser(parent, panel.message);
-            chooser.setFileMode(QFileDialog::Directory);
-            chooser.setOption(QFileDialog::ShowDirsOnly);
-            chooser.setLabelText(QFileDialog::Accept, panel.prompt);
-            if (chooser.exec() != QDialog::Accepted || chooser.selectedUrls().isEmpty())
-                return std::nullopt;
-            return chooser.selectedUrls().front();
-        };
-    }
     if (desktop.reveal)
         panels.reveal = desktop.reveal;
     else

@@ -19,7 +19,9 @@ class EditorDocument;
 class FileDialogs;
 class PlayheadClock;
 
-// What the desktop does for the cover maker beyond the App's file dialogs; null: the desktop's own.
+// What the desktop does for the cover maker beyond the App's file dialogs: the folder chooser
+// (the App's, opening in the exports' folder, when the App is given none) and the file manager
+// (null: the desktop's own).
 struct CoverDesktop {
     std::function<std::optional<QUrl>(const QString& prompt, const QString& message)> chooseFolder;
     std::function<void(const QList<QUrl>&)> reveal;
@@ -39,9 +41,8 @@ struct CoverHooks {
     }
 };
 
-// The sheet works on `model`, its frame at the playhead on `playhead` (the model's clock); the
-// desktop's folder chooser opens over `window`.
-CoverHooks installCover(EditorDocument& model, const PlayheadClock& playhead, QWidget& window,
-    FileDialogs& dialogs, const CoverDesktop& desktop);
+// The sheet works on `model`, its frame at the playhead on `playhead` (the model's clock).
+CoverHooks installCover(
+    EditorDocument& model, const PlayheadClock& playhead, FileDialogs& dialogs, const CoverDesktop& desktop);
 
 } // namespace tx

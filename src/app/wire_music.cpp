@@ -7,11 +7,8 @@
 #include "platform/sys/clock.h"
 #include "ui/browser/music_tab.h"
 
-#include <QApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QUrl>
 
 namespace tx {
@@ -41,19 +38,13 @@ private:
 
 } // namespace
 
-std::unique_ptr<MusicLibrary> installMusic()
+std::unique_ptr<MusicLibrary> installMusic(std::function<QStringList()> chooseFolders)
 {
     MusicLibrary::Setup setup;
     setup.folder = AppFolders::support();
     setup.defaultFolders = MusicLibrary::defaultFolders();
     setup.preview = DecodedMusicPreview::factory(Clock::system());
-    // The chooser opens over the window whose Add Folder key asked for it: the main window, or the
-    // browser's own window when the browser is undocked.
-    setup.chooseFolders = [] {
-        const QString folder
-            = QFileDialog::getExistingDirectory(QApplication::activeWindow(), MusicLibrary::chooseMessage);
-        return folder.isEmpty() ? QStringList() : QStringList {QDir::cleanPath(folder)};
-    };
+    setup.chooseFolders = std::move(chooseFolders);
     return std::make_unique<MusicLibrary>(std::move(setup));
 }
 

@@ -4,6 +4,7 @@
 // the browser panel. Main thread only.
 #pragma once
 
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -18,8 +19,9 @@ class MusicTab;
 struct Look;
 
 // The library on the support folder with ~/Music (or $XDG_MUSIC_DIR) as its first folder list,
-// the desktop's folder chooser (over the active window) and the device preview.
-std::unique_ptr<MusicLibrary> installMusic();
+// `chooseFolders` as its folder chooser (the chosen folders; none when cancelled) and the device
+// preview.
+std::unique_ptr<MusicLibrary> installMusic(std::function<QStringList()> chooseFolders);
 
 // Reads the library again each time `mainView` is shown while the library is switched on.
 void rescanOnShow(MusicLibrary& library, QWidget* mainView);

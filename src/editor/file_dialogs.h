@@ -1,6 +1,8 @@
 // The model's modal questions to the user: save and open panels, warnings, the question about
 // unsaved changes and confirmations. The application shows them with Qt dialogs; tests answer them
-// with fakes. Every call is modal: it returns once the user has answered. Main thread only.
+// with fakes. Every call is modal: it returns once the user has answered. In the program a
+// panel reaches the dialogs with the folder it opens in filled in (the one last used for its kind
+// of file), so callers leave the folder empty unless they mean a particular one. Main thread only.
 #pragma once
 
 #include <QString>
@@ -22,8 +24,9 @@ public:
 
     struct SavePanel {
         FileTypes allowed;
-        QString nameField; // proposed file (or folder) name
+        QString nameField; // proposed file (or folder) name; a path names the folder shown first
         QString message; // shown above the panel; empty for none
+        QString directory; // folder shown first when the name has none; empty: the panel's own choice
         friend bool operator==(const SavePanel&, const SavePanel&) = default;
     };
 

@@ -1,5 +1,6 @@
 #include "ui/window/qt_file_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,8 +19,11 @@ QString QtFileDialogs::filter(const FileTypes& types)
 
 std::optional<QUrl> QtFileDialogs::save(const SavePanel& panel)
 {
+    // The name in its folder: a bare name alone would open the panel in the working folder.
+    const QString proposed
+        = panel.directory.isEmpty() ? panel.nameField : QDir(panel.directory).filePath(panel.nameField);
     const QString path
-        = QFileDialog::getSaveFileName(parent_, panel.message, panel.nameField, filter(panel.allowed));
+        = QFileDialog::getSaveFileName(parent_, panel.message, proposed, filter(panel.allowed));
     if (path.isEmpty())
         return std::nullopt;
     return QUrl::fromLocalFile(path);
@@ -41,6 +45,19 @@ QList<QUrl> QtFileDialogs::openSeveral(const OpenPanel& panel)
         QFileDialog::getOpenFileNames(parent_, panel.message, panel.directory, filter(panel.allowed)))
         urls.append(QUrl::fromLocalFile(path));
     return urls;
+}
+
+std::optional<QUrl> QtFileDialogs::chooseFolder(
+    const QString& directory, const QString& prompt, const QString& message, QWidget* over)
+{
+    QFileDialog chooser(over ? over : parent_.data(), message, directory);
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly);
+    if (!prompt.isEmpty())
+        chooser.setLabelText(QFileDialog::Accept, prompt);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedUrls().isEmpty())
+        return std::nullopt;
+    return chooser.selectedUrls().front();
 }
 
 void QtFileDialogs::alert(const QString& title, const QString& message)

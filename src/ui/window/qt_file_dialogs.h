@@ -1,4 +1,6 @@
-// The editor model's questions shown with Qt dialogs over the main window. Main thread only.
+// The editor model's questions shown with Qt dialogs over the main window. A panel opens in the
+// folder it names (FilePanelFolders fills it in), never in the program's working folder. Main
+// thread only.
 #pragma once
 
 #include "editor/file_dialogs.h"
@@ -20,6 +22,10 @@ public:
     int confirm(const QString& message, const QString& informative, const QStringList& buttons) override;
     // Several files of the panel's kinds; empty when cancelled.
     QList<QUrl> openSeveral(const OpenPanel& panel);
+    // One folder, shown first in `directory`, under the button `prompt` (empty: the dialog's
+    // own), over `over` (null: the main window); none when cancelled.
+    std::optional<QUrl> chooseFolder(
+        const QString& directory, const QString& prompt, const QString& message, QWidget* over = nullptr);
 
     // "Name (*.a *.b)" for a panel's extensions; empty for any file.
     static QString filter(const FileTypes& types);
