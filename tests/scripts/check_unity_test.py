@@ -18,6 +18,7 @@ FILES = {
         set_source_files_properties(demo/alone.cpp PROPERTIES COMPILE_OPTIONS "-O3")
         """,
     "tests/CMakeLists.txt": "tx_tests(tx_demo_tests demo DEPS tx_demo)\n",
+    "cmake/floors.cmake": "tx_floor(1 tx_demo QT Core)\n",
     "src/demo/a.cpp": """
         #include "demo/a.h"
         namespace tx {
@@ -126,11 +127,37 @@ class CheckUnity(unittest.TestCase):
         self.assertEqual(code, 0)
 
 
-# Two floors: tx_low below tx_high, each with a test folder.
+# Two floors: tx_low and tx_dsp (without Qt) on the first, tx_high and then tx_side on the second,
+# which may use tx_high before it; the architecture page's Floors table says the same.
 FLOORS = {
+    "cmake/floors.cmake": """
+        tx_outside(FFTW LINK "^PkgConfig::TX_FFTW3F$")
+        tx_floor(1 tx_low QT Core)
+        tx_floor(1 tx_dsp OUTSIDE FFTW)
+        tx_floor(2 tx_high QT Core Gui)
+        tx_floor(2 tx_side USES EARLIER QT Core Gui)
+        """,
+    "docs/architecture.md": """
+        # How it is built
+
+        ## Floors
+
+        | floor | library (folder) | uses on its own floor | Qt | outside libraries |
+        |---|---|---|---|---|
+        | 1 bottom | `tx_low` (low) | | Core | |
+        | | `tx_dsp` (dsp) | | none | FFTW |
+        | 2 top | `tx_high` (high) | | Core, Gui | |
+        | | `tx_side` (side) | those before it | Core, Gui | |
+
+        Below the table.
+
+        ## House shapes
+        """,
     "src/CMakeLists.txt": """
         tx_library(tx_low low DEPS Qt6::Core)
+        tx_library(tx_dsp dsp)
         tx_library(tx_high high DEPS tx_low Qt6::Gui)
+        tx_library(tx_side side DEPS tx_high)
         """,
     "tests/CMakeLists.txt": """
         tx_tests(tx_low_tests low DEPS tx_low)
@@ -144,8 +171,11 @@ FLOORS = {
         #pragma GCC diagnostic pop
         """,
     "src/low/base.cpp": '#include "low/base.h"\n#include <QString>\n',
+    "src/dsp/fft.h": "#pragma once\n#include <cmath>\n",
+    "src/dsp/fft.cpp": '#include "dsp/fft.h"\n#include <vector>\n',
     "src/high/top.h": '#pragma once\n#include "low/base.h"\n#include <QImage>\n',
     "src/high/top.cpp": '#include "high/top.h"\n#include "top.h"\n',
+    "src/side/side.h": '#pragma once\n#include "high/top.h"\n#include <QtGui/QImage>\n',
     "tests/low/base_test.cpp": '#include "low/base.h"\n#include "support/test_support.h"\n',
     "tests/high/top_test.cpp": '#include "high/top.h"\n#include "low/base.h"\n#include <QImage>\n',
 }
@@ -168,14 +198,83 @@ class CheckFloors(unittest.TestCase):
         code, lines = self.run_on(files)
         self.assertEqual(code, 1)
         self.assertEqual(sorted(lines), sorted([
-            "src/low/base.cpp:3: includes high/top.h of tx_high, which tx_low is not built on (its DEPS): "
-            "an arrow up the floors",
+            "src/low/base.cpp:3: includes high/top.h of tx_high (floor 2), which tx_low (floor 1) may not "
+            "use: an arrow up the floors",
             "tests/low/base_test.cpp:3: includes high/top.h of tx_high, which tx_low_tests is not built on "
             "(its DEPS): an arrow up the floors",
             "src/low/base.h:6: #pragma GCC diagnostic ignored \"-Wpsabi\" in a header reaches every file "
             "that includes it; push and pop it",
-            "src/low/gui.cpp:1: includes <QImage> of Qt Gui, which tx_low is not built on",
+            "src/low/gui.cpp:1: includes <QImage> of Qt Gui, but the floor table gives tx_low Qt Core",
         ]))
+
+    def test_what_a_library_may_include_comes_from_the_floor_table_not_its_deps(self):
+        upward = "src/low/base.cpp:3: includes high/top.h of tx_high (floor 2), which tx_low (floor 1) may " \
+            "not use: an arrow up the floors"
+        cases = [
+            ("an upward DEPS line does not make the include right",
+                {"src/CMakeLists.txt": FLOORS["src/CMakeLists.txt"].replace(
+                    "tx_library(tx_low low DEPS Qt6::Core)", "tx_library(tx_low low DEPS Qt6::Core tx_high)"),
+                 "src/low/base.cpp": FLOORS["src/low/base.cpp"] + '#include "high/top.h"\n'},
+                [upward]),
+            ("Qt in the library without Qt, whose DEPS name no Qt module",
+                {"src/dsp/fft.cpp": FLOORS["src/dsp/fft.cpp"] + "#include <QtCore/QString>\n"},
+                ["src/dsp/fft.cpp:3: includes <QtCore/QString> of Qt Core, but the floor table gives tx_dsp "
+                 "no Qt"]),
+            ("Qt in the library without Qt, its DEPS naming a Qt module",
+                {"src/CMakeLists.txt": FLOORS["src/CMakeLists.txt"].replace(
+                    "tx_library(tx_dsp dsp)", "tx_library(tx_dsp dsp DEPS Qt6::Gui)"),
+                 "src/dsp/fft.h": FLOORS["src/dsp/fft.h"] + "#include <QtGui/QColor>\n"},
+                ["src/dsp/fft.h:3: includes <QtGui/QColor> of Qt Gui, but the floor table gives tx_dsp no Qt"]),
+            ("sideways, where the row names no use on its own floor",
+                {"src/high/top.cpp": FLOORS["src/high/top.cpp"] + '#include "side/side.h"\n'},
+                ["src/high/top.cpp:3: includes side/side.h of tx_side (floor 2), which tx_high (floor 2) may "
+                 "not use: its row does not name it"]),
+            ("sideways on the first floor",
+                {"src/low/base.cpp": FLOORS["src/low/base.cpp"] + '#include "dsp/fft.h"\n'},
+                ["src/low/base.cpp:3: includes dsp/fft.h of tx_dsp (floor 1), which tx_low (floor 1) may not "
+                 "use: its row does not name it"]),
+            ("a library the table does not know",
+                {"src/CMakeLists.txt": FLOORS["src/CMakeLists.txt"] + "tx_library(tx_new new DEPS tx_low)\n",
+                 "src/new/new.cpp": '#include "low/base.h"\n'},
+                ["src/new: tx_new is not in the floor table (cmake/floors.cmake): give it a floor there"]),
+        ]
+        for name, changes, expected in cases:
+            with self.subTest(name):
+                code, lines = self.run_on({**FLOORS, **changes})
+                self.assertEqual(sorted(lines), sorted(expected))
+                self.assertEqual(code, 1)
+
+    def test_the_architecture_page_says_what_the_floor_table_says(self):
+        doc = FLOORS["docs/architecture.md"]
+        table = "docs/architecture.md:8: "
+        cases = [
+            ("a Qt module", doc.replace("| none | FFTW |", "| Core | FFTW |"),
+                [table + "tx_dsp compiles against Qt: Core here, none in cmake/floors.cmake"]),
+            ("an outside library", doc.replace("| none | FFTW |", "| none | FFTW, OpenCV |"),
+                [table + "tx_dsp links outside libraries: FFTW, OpenCV here, FFTW in cmake/floors.cmake"]),
+            ("a use on its own floor", doc.replace("| those before it |", "| |"),
+                ["docs/architecture.md:10: tx_side uses on its own floor: none here, tx_high in "
+                 "cmake/floors.cmake"]),
+            ("the order of a floor", doc.replace("| 2 top | `tx_high` (high) | | Core, Gui | |\n", "").replace(
+                "| those before it | Core, Gui | |\n", "| those before it | Core, Gui | |\n| | `tx_high` (high) | | "
+                "Core, Gui | |\n").replace("| | `tx_side`", "| 2 top | `tx_side`"),
+                ["docs/architecture.md:9: tx_side uses on its own floor: none here, tx_high in "
+                 "cmake/floors.cmake"]),
+            ("a floor", doc.replace("| 2 top | `tx_high`", "| 1 top | `tx_high`"),
+                ["docs/architecture.md:9: tx_high is on floor 1 here and on floor 2 in cmake/floors.cmake",
+                 "docs/architecture.md:10: tx_side is on floor 1 here and on floor 2 in cmake/floors.cmake"]),
+            ("a row left out", doc.replace("| | `tx_dsp` (dsp) | | none | FFTW |\n", ""),
+                ["docs/architecture.md:5: the Floors table has no row for tx_dsp, which cmake/floors.cmake "
+                 "puts on floor 1"]),
+            ("a library the floor table does not know", doc.replace(
+                "`tx_dsp` (dsp)", "`tx_dsp` (dsp), `tx_fft` (fft)"),
+                [table + "the Floors table names tx_fft, which cmake/floors.cmake does not"]),
+        ]
+        for name, text, expected in cases:
+            with self.subTest(name):
+                code, lines = self.run_on({**FLOORS, "docs/architecture.md": text})
+                self.assertEqual(sorted(lines), sorted(expected))
+                self.assertEqual(code, 1)
 
 
 if __name__ == "__main__":
