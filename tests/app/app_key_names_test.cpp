@@ -2,8 +2,9 @@
 // No text of the program (its sources and the help manual) shows a key with the signs of another
 // platform's keyboard (the command, option, control, shift and delete signs); each help text that
 // names a key beside a key of the window names the shortcut of the menu item that does the same,
-// and every key with a modifier a help text of the main window names is a shortcut of its menus or
-// a key the key monitor answers, which does what the text says.
+// and every key with a modifier a help text of the main window or the manual names is a shortcut
+// of its menus, or a key the key monitor answers which does what the text says, named as the menus
+// name it.
 #include "app_driver.h"
 
 #include "editor/edit_scope.h"
@@ -183,7 +184,7 @@ TEST_F(AppKeyNames, EachKeysHelpNamesTheShortcutOfTheMenuItemThatDoesTheSame)
     }
 }
 
-TEST_F(AppKeyNames, EveryKeyATextOfTheWindowNamesIsBound)
+TEST_F(AppKeyNames, EveryKeyATextNamesIsBoundAndNamedAsTheMenusNameIt)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     QList<QKeySequence> bound = menuShortcuts().values();
@@ -191,17 +192,28 @@ TEST_F(AppKeyNames, EveryKeyATextOfTheWindowNamesIsBound)
     const QKeySequence secondBack(Qt::SHIFT | Qt::Key_Left);
     const QKeySequence secondOn(Qt::SHIFT | Qt::Key_Right);
     bound << secondBack << secondOn;
-    QStringList unbound;
+    QStringList wrong;
     int named = 0;
-    QList<QWidget*> widgets = app->window().findChildren<QWidget*>();
-    for (QWidget* w : widgets)
-        for (const QString& k : keyNames(w->toolTip())) {
+    auto check = [&](const QString& text, const QString& where) {
+        for (const QString& k : keyNames(text)) {
             ++named;
-            if (!bound.contains(QKeySequence::fromString(k, QKeySequence::PortableText)))
-                unbound << k + QStringLiteral(" in \"") + w->toolTip().left(60) + u'"';
+            const QKeySequence keys = QKeySequence::fromString(k, QKeySequence::PortableText);
+            if (!bound.contains(keys))
+                wrong << k + QStringLiteral(" is bound to nothing, in ") + where;
+            else if (keys.toString(QKeySequence::PortableText) != k)
+                wrong << k + QStringLiteral(" is named as the menus do not name it, in ") + where;
         }
-    EXPECT_GE(named, 15) << "the texts that name keys were not found";
-    EXPECT_TRUE(unbound.isEmpty()) << unbound.join(u'\n').toStdString();
+    };
+    // The help texts of the main window, and the manual.
+    for (QWidget* w : app->window().findChildren<QWidget*>())
+        check(w->toolTip(), u'"' + w->toolTip().left(60) + u'"');
+    QFile manual(QDir(QStringLiteral(TX_SOURCE_DIR)).filePath(QStringLiteral("../resources/help/manual.md")));
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(manual.readAll()).split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        check(lines[i], QStringLiteral("line %1 of the manual").arg(i + 1));
+    EXPECT_GE(named, 40) << "the texts that name keys were not found";
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 
     // The viewer's second keys name the keys that step a second.
     const int track = videoTrack();
