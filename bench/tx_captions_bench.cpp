@@ -1,12 +1,12 @@
 // Recognition: three minutes of a dialogue of two espeak-ng voices (a fixed script, turns half a
-// second apart, then ffmpeg to AAC at 48 kHz), captioned as a caption job does it, on two cores
-// (the process is pinned to the first two it may use), the speech program started and its model
-// loaded for each job. The built-in English recogniser (Moonshine) and PocketSphinx with Debian's
-// US English model (as a user's own model) hear the same sound. Reported: the share of the script's
-// words wrong ("words_wrong_pct", substitutions, insertions and deletions over the words spoken),
-// seconds of work per minute of speech ("s_per_minute") and the speech program's CPU seconds per
-// job ("program_cpu_s").
-// Run: taskset -c 0,1 build/bench/tx_captions_bench --benchmark_repetitions=3
+// second apart, then ffmpeg to AAC at 48 kHz), captioned as a caption job does it, on the cores the
+// process is given (taskset), the speech program started and its model loaded for each job. The
+// built-in English recogniser (Moonshine) and PocketSphinx with Debian's US English model (as a
+// user's own model) hear the same sound. Reported: the share of the script's words wrong
+// ("words_wrong_pct", substitutions, insertions and deletions over the words spoken), seconds of
+// work per minute of speech ("s_per_minute"), the speech program's CPU seconds per job
+// ("program_cpu_s") and the cores it ran on ("cores").
+// Run: TX_CPU_LEVEL=v3 taskset -c 0,1 build/bench/tx_captions_bench --benchmark_repetitions=3
 //        --benchmark_report_aggregates_only=true
 #include "bench_support.h"
 #include "platform/speech/on_device_recognizer.h"
@@ -104,21 +104,12 @@ const Dialogue& dialogue()
     return made;
 }
 
-void pinToTwoCores()
+// The processors this process (and the speech program it starts) may run on.
+int cores()
 {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return;
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    int taken = 0;
-    for (int c = 0; c < CPU_SETSIZE && taken < 2; ++c)
-        if (CPU_ISSET(c, &allowed)) {
-            CPU_SET(c, &two);
-            ++taken;
-        }
-    sched_setaffinity(0, sizeof two, &two);
+    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
 }
 
 // CPU seconds of the child processes that have ended: the speech program of each job.
@@ -159,7 +150,11 @@ void transcribeDialogue(benchmark::State& state, const QString& locale)
         state.SkipWithError("could not make the dialogue");
         return;
     }
-    OnDeviceRecognizer recognizer({pocketSphinxModels(), QStringLiteral(TX_SPEECH_PROGRAM), nullptr, {}});
+    OnDeviceRecognizer::Options options {
+        pocketSphinxModels(), QStringLiteral(TX_SPEECH_PROGRAM), nullptr, {}};
+    // As the editor keeps them: the untimed job reads the runtime's digests, the timed ones find them.
+    options.digestCache = QDir(bench::mediaDir().path()).filePath(QStringLiteral("speech-runtime-digests"));
+    OnDeviceRecognizer recognizer(options);
     std::atomic<bool> cancelled {false};
     // One untimed job first, so that the model's files are read from the cache as usual.
     Transcriber::transcribe(recognizer, d.clip, 0, 2, locale, {}, cancelled);
@@ -179,9 +174,11 @@ void transcribeDialogue(benchmark::State& state, const QString& locale)
     state.counters["words_wrong_pct"]
         = 100.0 * test::wordErrors(heard.join(u' '), d.spoken.join(u' ')) / double(spoken.size());
     state.counters["words_spoken"] = double(spoken.size());
-    state.counters["s_per_minute"] = benchmark::Counter(double(state.iterations()) * 60 / dialogueSeconds,
+    // Seconds per minute: the time over the minutes of speech heard, each job three of them.
+    state.counters["s_per_minute"] = benchmark::Counter(double(state.iterations()) * dialogueSeconds / 60,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["program_cpu_s"] = (childrenCPU() - cpuBefore) / double(state.iterations());
+    state.counters["cores"] = cores();
 }
 
 void BM_Moonshine(benchmark::State& state)
@@ -201,7 +198,6 @@ BENCHMARK(BM_PocketSphinx)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    pinToTwoCores();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

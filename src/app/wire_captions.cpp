@@ -5,9 +5,11 @@
 #include "editor/editor_model.h"
 #include "model/app_folders.h"
 #include "platform/speech/on_device_recognizer.h"
+#include "platform/sys/background_job.h"
 #include "platform/sys/defaults.h"
 #include "tools/captions/caption_jobs.h"
 #include "tools/captions/subtitle_commands.h"
+#include "tools/captions/transcriber.h"
 #include "ui/captions/captions_sheet.h"
 #include "ui/captions/captions_voice_menu_items.h"
 #include "ui/theme/look.h"
@@ -31,10 +33,13 @@ std::shared_ptr<CaptionTools> installCaptions(
     speech.userModels = QDir(AppFolders::support()).filePath(QStringLiteral("Speech Models"));
     speech.program = options.speechProgram;
     speech.clock = options.clock;
+    speech.digestCache = QDir(AppFolders::caches()).filePath(digestCacheName);
     tools->recognizer = std::make_shared<OnDeviceRecognizer>(speech);
     CaptionJobs::Services services;
     services.recognizer = tools->recognizer.get();
+    services.temporaryRoot = options.temporaryRoot;
     tools->jobs = std::make_unique<CaptionJobs>(services);
+    BackgroundJobs::shared().start([root = options.temporaryRoot] { Transcriber::sweepChunkFolders(root); });
 
     CaptionTools* t = tools.get();
     std::shared_ptr<const VoiceWiring> v = std::move(voice);

@@ -4,11 +4,15 @@
 // background, and File › Export Captions as Subtitles writing an SRT with the same words. Then a
 // minute of sentences captioned where each is spoken, speech found after music on one track, and
 // damaged speech models that fail in the speech program while the editor and the project stay as
-// they were, with Stop and quitting ending a model that never finishes loading.
+// they were, with Stop and quitting ending a model that never finishes loading. The sheet without a
+// speech runtime says what is missing before anything starts, and the chunk folder a killed copy
+// left is removed at the next start while a running copy's stays.
 #include "app_driver.h"
 #include "model/app_folders.h"
 #include "platform/speech/on_device_recognizer.h"
 #include "platform/speech/speech_fixtures.h"
+#include "platform/speech/wav_file.h"
+#include "platform/sys/background_job.h"
 #include "platform/sys/clock.h"
 #include "tools/captions/caption_clips.h"
 #include "tools/captions/caption_jobs.h"
@@ -20,6 +24,8 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <iostream>
@@ -418,6 +424,89 @@ TEST_F(AppCaptions, StopAndQuitEndAModelThatNeverFinishesLoading)
     app.reset();
     EXPECT_TRUE(test::processGone(loading.front()));
     EXPECT_EQ(loadClock.now(), clockBefore);
+}
+
+// The speech program without its runtime beside it (an install that skipped scripts/install-deps):
+// the sheet does not offer English for captions, and says which file is missing and the install
+// step, before anything starts.
+TEST_F(AppCaptions, TheSheetWithoutASpeechRuntimeSaysWhatIsMissing)
+{
+    const auto installed = makeTempDir();
+    const QString bin = QDir(installed->path()).filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString alone = QDir(bin).filePath(OnDeviceRecognizer::programName);
+    ASSERT_TRUE(QFile::copy(program, alone));
+    App::Options options = appOptions();
+    options.captions.speechProgram = alone;
+    rebuildApp(options);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(place(QStringLiteral("Audio 1"), {QStringLiteral("talking.m4a")}));
+
+    const MenuItem* open = toolsItem(CaptionsVoiceMenuItems::autoCaptions);
+    ASSERT_NE(open, nullptr);
+    open->action();
+    auto* sheet = qobject_cast<CaptionsSheet*>(app->view().compact()->timeline()->sheet());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return sheet->languagesLoaded(); }, 10000));
+    EXPECT_EQ(sheet->languageBox()->currentData().toString(), OnDeviceRecognizer::english);
+    EXPECT_FALSE(sheet->makeButton()->isEnabled());
+    const QString note = sheet->note()->text();
+    EXPECT_TRUE(note.contains(QStringLiteral("\u201Clibonnxruntime.so\u201D is missing")))
+        << note.toStdString();
+    EXPECT_TRUE(note.contains(QDir(installed->path()).filePath(QStringLiteral("lib/tavrix-speech"))))
+        << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("Run scripts/install-deps"))) << note.toStdString();
+    QTest::keyClick(sheet, Qt::Key_Return);
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(test::childProcesses(alone).isEmpty());
+}
+
+// When a process of this user started, as /proc tells it.
+quint64 startOfProcess(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ').value(19).toULongLong();
+}
+
+// A copy of the editor killed during Auto Captions left its chunk folder (a copy of the user's
+// speech): the next start removes it, and keeps the folder of another copy that is still running.
+TEST_F(AppCaptions, ALeftChunkFolderIsSweptAtTheNextStartAndALiveOneKept)
+{
+    const auto temporary = makeTempDir();
+    // The killed copy: a process that has ended.
+    QProcess killed;
+    killed.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(killed.waitForStarted(10000));
+    const QString left = QStringLiteral("TavrixCaptions-%1.%2-6B1F0E62-5F0A-4C39-9E55-3D1B1A2B3C4D")
+                             .arg(killed.processId())
+                             .arg(startOfProcess(killed.processId()));
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(10000));
+    // The running copy.
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    const QString live = QStringLiteral("TavrixCaptions-%1.%2-0C2D9A31-77E4-4B2B-8F0D-1E2F3A4B5C6D")
+                             .arg(other.processId())
+                             .arg(startOfProcess(other.processId()));
+    for (const QString& name : {left, live}) {
+        ASSERT_TRUE(QDir(temporary->path()).mkpath(name));
+        ASSERT_TRUE(WavFile::write(std::vector<float>(16000, 0.1f), 16000,
+            QDir(temporary->path()).filePath(name + QStringLiteral("/part0.wav"))));
+    }
+
+    App::Options options = appOptions();
+    options.captions.temporaryRoot = temporary->path();
+    rebuildApp(options);
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QDir(temporary->path()).filePath(left)); }, 10000));
+    BackgroundJobs::shared().waitForDone();
+    EXPECT_TRUE(QFileInfo::exists(QDir(temporary->path()).filePath(live + QStringLiteral("/part0.wav"))));
+    other.kill();
+    other.waitForFinished(10000);
 }
 
 } // namespace

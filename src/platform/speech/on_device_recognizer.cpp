@@ -2,6 +2,7 @@
 
 #include "platform/speech/speech_process.h"
 #include "platform/speech/speech_protocol.h"
+#include "platform/speech/speech_runtime.h"
 #include "platform/speech/wav_file.h"
 #include "platform/sys/clock.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
 #include <limits>
 #include <unistd.h>
 
@@ -138,9 +140,32 @@ bool OnDeviceRecognizer::knows(const QString& localeID) const
     return models().contains(localeOf(localeID));
 }
 
+std::optional<QString> OnDeviceRecognizer::runtimeProblem() const
+{
+    const std::string folder = QFile::encodeName(options_.runtime).toStdString();
+    const std::optional<SpeechRuntime::Problem> problem
+        = SpeechRuntime::check(folder, QFile::encodeName(options_.digestCache).toStdString());
+    if (!problem)
+        return std::nullopt;
+    return QString::fromStdString(SpeechRuntime::sentence(*problem, folder));
+}
+
 bool OnDeviceRecognizer::supportsOnDevice(const QString& localeID) const
 {
-    return knows(localeID); // every model here is on this machine
+    const std::map<QString, std::vector<Model>> all = models();
+    const auto it = all.find(localeOf(localeID));
+    if (it == all.end())
+        return false;
+    // A user's model is on this machine; the built-in one while its runtime is whole.
+    return std::any_of(it->second.begin(), it->second.end(),
+        [this](const Model& m) { return m.runtime.isEmpty() || !runtimeProblem(); });
+}
+
+QString OnDeviceRecognizer::notOnDeviceReason(const QString& localeID) const
+{
+    if (!knows(localeID) || supportsOnDevice(localeID))
+        return {};
+    return runtimeProblem().value_or(QString());
 }
 
 bool OnDeviceRecognizer::isAvailable(const QString& localeID) const
@@ -175,28 +200,42 @@ OnDeviceRecognizer::Load OnDeviceRecognizer::start(
     const Model& model, const std::atomic<bool>& cancelled, QString* why)
 {
     running_.reset();
-    const QStringList arguments = model.runtime.isEmpty()
+    QStringList arguments = model.runtime.isEmpty()
         ? QStringList {QStringLiteral("--parent"), QString::number(::getpid()), QStringLiteral("--hmm"),
             model.hmm, QStringLiteral("--lm"), model.lm, QStringLiteral("--dict"), model.dict}
         : QStringList {QStringLiteral("--parent"), QString::number(::getpid()), QStringLiteral("--moonshine"),
             model.runtime};
+    if (!model.runtime.isEmpty() && !options_.digestCache.isEmpty())
+        arguments += {QStringLiteral("--cache"), options_.digestCache};
     std::unique_ptr<SpeechProcess> process = SpeechProcess::start(options_.program, arguments);
     if (!process) {
         *why = notStarted;
         return Load::failed;
     }
-    std::string line;
-    const SpeechProcess::Status status
-        = process->readLine(line, SpeechProtocol::maxLine, cancelled, *clock_, clock_->now() + loadLimit);
-    if (status == SpeechProcess::Status::cancelled)
-        return Load::cancelled;
-    const SpeechProtocol::Reply reply = SpeechProtocol::parse(line);
-    if (status != SpeechProcess::Status::ok || reply.kind != SpeechProtocol::Reply::Kind::ready) {
-        // The program's own sentence when it says why (a speech runtime with a file missing).
-        const QString told
-            = status == SpeechProcess::Status::ok && reply.kind == SpeechProtocol::Reply::Kind::error
+    const double deadline = clock_->now() + loadLimit;
+    // The file of the speech runtime it said it was loading last.
+    std::string loading;
+    for (;;) {
+        std::string line;
+        const SpeechProcess::Status status
+            = process->readLine(line, SpeechProtocol::maxLine, cancelled, *clock_, deadline);
+        if (status == SpeechProcess::Status::cancelled)
+            return Load::cancelled;
+        const SpeechProtocol::Reply reply = SpeechProtocol::parse(line);
+        if (status == SpeechProcess::Status::ok && reply.kind == SpeechProtocol::Reply::Kind::loading) {
+            loading = reply.text;
+            continue;
+        }
+        if (status == SpeechProcess::Status::ok && reply.kind == SpeechProtocol::Reply::Kind::ready)
+            break;
+        // The program's own sentence when it says why (a speech runtime with a file missing), else
+        // the file it died loading.
+        QString told = status == SpeechProcess::Status::ok && reply.kind == SpeechProtocol::Reply::Kind::error
             ? QString::fromUtf8(reply.text)
             : QString();
+        if (told.isEmpty() && status == SpeechProcess::Status::closed && !loading.empty())
+            told = QString::fromStdString(
+                SpeechRuntime::crashedLoading(loading, QFile::encodeName(model.runtime).toStdString()));
         *why = told.isEmpty() || told.contains(QChar::ReplacementCharacter) ? notLoaded : told;
         return Load::failed;
     }

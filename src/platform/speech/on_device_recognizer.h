@@ -13,11 +13,16 @@
 // started by the first recognition on a thread, with the locale's model, and serves the
 // recognitions of that thread until release() or a recognition on another thread; it dies with the
 // thread that started it. Loading has `loadLimit` seconds on the injected clock; a crash, an exit or
-// the limit make "The speech model could not be loaded.", and a program that says why it could not
-// load (a speech runtime with a file missing or damaged, named with the install command) gives its
-// own sentence. A user's model that fails gives way to the built-in model of the same locale, with
-// a notice. A stop kills the program at once. Recognitions run one at a time; the locale queries may
-// come from any thread.
+// the limit make "The speech model could not be loaded.", a program that says why it could not
+// load (a speech runtime with a file missing, unreadable or damaged, named with the install
+// command) gives its own sentence, and one that dies while it loads a file of the speech runtime
+// (which it names before each) is told with that file and the install command. A user's model that
+// fails gives way to the built-in model of the same locale, with a notice. A stop kills the program
+// at once. Recognitions run one at a time; the locale queries may come from any thread.
+//
+// English counts as on this machine only while its speech runtime is whole (SpeechRuntime::check,
+// the same check the program makes as it loads, with the same digest cache) or a user's model of
+// it is there; otherwise notOnDeviceReason() says what is missing and how to install it.
 #pragma once
 
 #include "platform/speech/speech_recognizer.h"
@@ -55,6 +60,7 @@ public:
         QString program; // the speech program; empty: programName beside the running program
         Clock* clock = nullptr; // null: the system clock; times the loading
         QString runtime; // the speech runtime; empty: the one beside the speech program
+        QString digestCache {}; // where the runtime's digests are kept; empty: none (read every time)
     };
 
     explicit OnDeviceRecognizer(QString userModels = {});
@@ -65,6 +71,7 @@ public:
     bool knows(const QString& localeID) const override;
     bool supportsOnDevice(const QString& localeID) const override;
     bool isAvailable(const QString& localeID) const override;
+    QString notOnDeviceReason(const QString& localeID) const override;
     Result recognize(
         const QString& localeID, const QString& wavPath, const std::atomic<bool>& cancelled) override;
     void release() override;
@@ -90,6 +97,8 @@ private:
     Load start(const Model& model, const std::atomic<bool>& cancelled, QString* why);
     Result listen(const std::vector<short>& samples, const std::atomic<bool>& cancelled);
     static QString signature(const Model& model);
+    // What stops the built-in model's runtime from loading, in the user's words; none when whole.
+    std::optional<QString> runtimeProblem() const;
     // What tells one model from another: its hmm folder or its runtime.
     static QString key(const Model& model) { return model.runtime.isEmpty() ? model.hmm : model.runtime; }
 

@@ -60,7 +60,20 @@ std::string wordLine(double start, double end, std::string_view token)
 
 std::string errorLine(std::string_view text)
 {
-    return std::string("error ").append(text).substr(0, maxLine);
+    std::string line = std::string("error ").append(text);
+    if (line.size() > maxLine) {
+        // Cut before a character, never inside one.
+        std::size_t cut = maxLine;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xc0) == 0x80)
+            --cut;
+        line.resize(cut);
+    }
+    return line;
+}
+
+std::string loadingLine(std::string_view file)
+{
+    return std::string("loading ").append(file.substr(0, maxToken));
 }
 
 Reply parse(std::string_view line)
@@ -74,6 +87,14 @@ Reply parse(std::string_view line)
     }
     if (line == endLine) {
         r.kind = Reply::Kind::end;
+        return r;
+    }
+    if (line.starts_with("loading ")) {
+        const std::string_view file = line.substr(8);
+        if (!printableToken(file))
+            return r;
+        r.kind = Reply::Kind::loading;
+        r.text = std::string(file);
         return r;
     }
     if (line.starts_with("error ")) {

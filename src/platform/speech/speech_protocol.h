@@ -4,10 +4,11 @@
 // The editor sends binary messages, each a kind byte and a 32-bit little-endian count: 'S' with
 // that many 16-bit little-endian samples of 16 kHz mono sound (an utterance goes on across 'S'
 // messages), and 'E' with a count of 0, which ends the utterance. The child answers in lines of
-// text: "ready" once its model is loaded; for every 'E' one "word <start> <end> <token>" per
-// recognised token (seconds from the start of that utterance, C-locale decimals) and then "end";
-// "error <text>" when it cannot go on. Anything else, a line longer than `maxLine` or a count
-// above `maxSamples` ends the conversation.
+// text: "loading <file>" before it loads each file of its model (so that a crash while loading
+// names the file), "ready" once its model is loaded; for every 'E' one "word <start> <end> <token>"
+// per recognised token (seconds from the start of that utterance, C-locale decimals) and then
+// "end"; "error <text>" when it cannot go on. Anything else, a line longer than `maxLine` or a
+// count above `maxSamples` ends the conversation.
 //
 // No Qt here: the child program compiles this file too; it links only PocketSphinx and loads the
 // speech runtime itself.
@@ -51,17 +52,20 @@ std::optional<Header> readHeader(const std::array<char, headerSize>& bytes);
 std::string wordLine(double start, double end, std::string_view token);
 // "error <text>", cut to `maxLine` bytes.
 std::string errorLine(std::string_view text);
+// "loading <file>": a file name of printable bytes without blanks.
+std::string loadingLine(std::string_view file);
 
 struct Reply {
-    enum class Kind { ready, word, end, error, invalid };
+    enum class Kind { loading, ready, word, end, error, invalid };
     Kind kind = Kind::invalid;
     double start = 0; // seconds, word only
     double end = 0;
-    std::string text; // the token, or the error's text
+    std::string text; // the token, the file being loaded, or the error's text
 };
 
 // One answer line without its line feed. A word needs finite times with 0 <= start <= end <=
-// `latestTime` and a token of printable bytes without blanks; anything else is invalid.
+// `latestTime` and a token of printable bytes without blanks, as does the file being loaded;
+// anything else is invalid.
 Reply parse(std::string_view line);
 
 } // namespace tx::SpeechProtocol

@@ -51,8 +51,12 @@ public:
     virtual QStringList supportedLocales() const = 0;
     // Whether a recogniser can be made for the locale at all.
     virtual bool knows(const QString& localeID) const = 0;
-    // The locale's model is on this machine.
+    // The locale's model is on this machine. May read the model's files: a worker thread, or one
+    // that has just asked the same on a worker.
     virtual bool supportsOnDevice(const QString& localeID) const = 0;
+    // When the locale is known but not on this machine: what is missing and how to install it, in
+    // a sentence the user reads; empty when the recogniser has nothing more to say than that.
+    virtual QString notOnDeviceReason(const QString&) const { return {}; }
     // It can be used right now.
     virtual bool isAvailable(const QString& localeID) const = 0;
     // Recognises the file into its final segments. Returns early, with an error, once `cancelled`

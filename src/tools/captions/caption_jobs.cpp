@@ -1,14 +1,19 @@
 #include "tools/captions/caption_jobs.h"
 
 #include "editor/editor_document.h"
+#include "editor/editor_services.h"
+#include "editor/file_dialogs.h"
 #include "editor/refusal.h"
+#include "model/error_log.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/defaults.h"
 #include "platform/sys/scheduler.h"
 #include "tools/captions/caption_clips.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <mutex>
 #include <pthread.h>
@@ -83,6 +88,7 @@ void CaptionJobs::run(EditorDocument& model, const QList<Clip>& clips, const QSt
         QList<Captions::Line> lines;
         QString failure;
         QStringList notices;
+        QList<Unread> unread;
         for (int index = 0; index < count && failure.isEmpty(); ++index) {
             const Clip& clip = job[index].clip;
             auto progress = [&](double fraction) {
@@ -115,6 +121,11 @@ void CaptionJobs::run(EditorDocument& model, const QList<Clip>& clips, const QSt
                 failure = *outcome.failure;
                 break;
             }
+            if (outcome.unreadFrom) {
+                const Unread lost {job[index].path, *outcome.unreadFrom, *outcome.unreadFrom <= clip.inPoint};
+                if (!unread.contains(lost))
+                    unread.append(lost);
+            }
             QList<Captions::Word> words;
             for (const Captions::Word& w : outcome.words) {
                 const Captions::Word mapped {w.text, CaptionCommands::timelineTime(clip, w.start),
@@ -131,14 +142,14 @@ void CaptionJobs::run(EditorDocument& model, const QList<Clip>& clips, const QSt
         std::optional<QList<Captions::Line>> result;
         if (failure.isEmpty())
             result = Captions::untangle(lines);
-        scheduler->post([this, alive, target, result, failure, notices, style, mode, frame] {
+        scheduler->post([this, alive, target, result, failure, notices, unread, style, mode, frame] {
             if (!*alive)
                 return;
             running_ = false;
             cancelled_.reset();
             emit runningChanged(false);
             if (target)
-                finish(*target, result, failure, style, mode, frame);
+                finish(*target, result, failure, unread, style, mode, frame);
             if (target && !notices.isEmpty() && failure != u"stopped")
                 target->alert(CaptionCommands::modelReplaced, notices.join(QStringLiteral("\n\n")));
         });
@@ -146,7 +157,8 @@ void CaptionJobs::run(EditorDocument& model, const QList<Clip>& clips, const QSt
 }
 
 void CaptionJobs::finish(EditorDocument& model, const std::optional<QList<Captions::Line>>& lines,
-    const QString& failure, const Captions::Style& style, Captions::Mode mode, SizeD frame)
+    const QString& failure, const QList<Unread>& unread, const Captions::Style& style, Captions::Mode mode,
+    SizeD frame)
 {
     if (failure == u"stopped") {
         model.setStatus(CaptionCommands::stopped);
@@ -154,8 +166,30 @@ void CaptionJobs::finish(EditorDocument& model, const std::optional<QList<Captio
     }
     if (!failure.isEmpty()) {
         model.setStatus(QString());
-        model.alert(QStringLiteral("Captions couldn't be made"), failure);
+        model.alert(CaptionCommands::notMade, failure);
         return;
+    }
+    if (!unread.isEmpty()) {
+        const QString lost = CaptionCommands::unreadText(unread);
+        if (!lines || lines->isEmpty()) {
+            model.setStatus(QString());
+            model.alert(CaptionCommands::notMade,
+                lost + QStringLiteral("\n\nCheck that the file is still there and plays, then try again."));
+            return;
+        }
+        const QString question = lost
+            + QStringLiteral(
+                "\n\nThe file may have been moved, changed or damaged while Tavrix was listening. "
+                "Keep the captions of what was heard, or place none?");
+        model.log().note(QStringLiteral("alert"), CaptionCommands::partlyHeard, question);
+        const int answer = model.hooks().dialogs
+            ? model.hooks().dialogs->confirm(CaptionCommands::partlyHeard, question,
+                {CaptionCommands::keepHeard, CaptionCommands::placeNone})
+            : -1;
+        if (answer != 0) {
+            model.setStatus(CaptionCommands::nonePlaced);
+            return;
+        }
     }
     if (!lines || lines->isEmpty()) {
         model.setStatus(QString());
@@ -183,6 +217,29 @@ void CaptionJobs::finish(EditorDocument& model, const std::optional<QList<Captio
 }
 
 namespace CaptionCommands {
+
+QString clockText(double seconds)
+{
+    const qint64 whole = qint64(std::floor(std::max(0.0, seconds)));
+    const qint64 h = whole / 3600, m = whole / 60 % 60, s = whole % 60;
+    const QString ss = QString::number(s).rightJustified(2, u'0');
+    if (h > 0)
+        return QString::number(h) + u':' + QString::number(m).rightJustified(2, u'0') + u':' + ss;
+    return QString::number(m) + u':' + ss;
+}
+
+QString unreadText(const QList<CaptionJobs::Unread>& unread)
+{
+    QStringList sentences;
+    for (const CaptionJobs::Unread& u : unread) {
+        const QString file
+            = QStringLiteral("\u201C") + QFileInfo(u.path).fileName() + QStringLiteral("\u201D");
+        sentences.append(u.none
+                ? file + QStringLiteral(" couldn't be read.")
+                : file + QStringLiteral(" couldn't be read after ") + clockText(u.from) + u'.');
+    }
+    return sentences.join(u'\n');
+}
 
 namespace {
 

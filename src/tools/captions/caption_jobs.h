@@ -4,6 +4,11 @@
 // its progress and its result come back to the main thread through the model's scheduler, and
 // the captions go into the project in one assignment (one undo step). A stopped job changes
 // nothing. Speech recognition needs no permission on this system. Main thread, except the worker.
+//
+// A clip whose file could not be read to the end of its stretch (gone, emptied or cut short while
+// the job ran) is never told as silence: the job names the file and how far it was heard, and
+// places the captions of what was heard only when the user chooses to keep them (a question
+// through the model's dialogs); with nothing heard at all it places nothing and says so.
 #pragma once
 
 #include "editor/edit_result.h"
@@ -40,6 +45,14 @@ public:
         QString temporaryRoot; // empty: the user's temporary folder
     };
 
+    // A clip's file that could not be read to the end of the clip's stretch.
+    struct Unread {
+        QString path;
+        double from = 0; // seconds of the file from which on nothing was heard
+        bool none = false; // nothing of the clip's stretch was heard
+        friend bool operator==(const Unread&, const Unread&) = default;
+    };
+
     explicit CaptionJobs(Services services, QObject* parent = nullptr);
     // Stops a running job and waits for its worker; the job then reports nothing.
     ~CaptionJobs() override;
@@ -62,7 +75,8 @@ signals:
 
 private:
     void finish(EditorDocument& model, const std::optional<QList<Captions::Line>>& lines,
-        const QString& failure, const Captions::Style& style, Captions::Mode mode, SizeD frame);
+        const QString& failure, const QList<Unread>& unread, const Captions::Style& style,
+        Captions::Mode mode, SizeD frame);
 
     Services services_;
     bool running_ = false;
@@ -92,6 +106,17 @@ inline const QString alreadyRunning = QStringLiteral(
     "Captions are already being made. Wait for them to finish, or use Stop Making Captions.");
 // The title of the alert that follows a job in which a user's speech model could not be used.
 inline const QString modelReplaced = QStringLiteral("Your speech model couldn't be used");
+// A job that could not read all of its clips' sound: the failure's title, and the question whether
+// to keep the captions of what was heard, with its two answers.
+inline const QString notMade = QStringLiteral("Captions couldn't be made");
+inline const QString partlyHeard = QStringLiteral("Part of the sound couldn't be read");
+inline const QString keepHeard = QStringLiteral("Keep Captions");
+inline const QString placeNone = QStringLiteral("Place None");
+inline const QString nonePlaced = QStringLiteral("No captions were placed. Nothing was changed.");
+// "3:00", "1:02:03": seconds of a file, as a sentence names how far it was heard.
+QString clockText(double seconds);
+// One sentence per file that could not be read: "“talk.m4a” couldn't be read after 3:00."
+QString unreadText(const QList<CaptionJobs::Unread>& unread);
 
 } // namespace CaptionCommands
 

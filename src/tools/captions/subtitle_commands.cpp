@@ -39,7 +39,8 @@ void exportSRT(EditorDocument& model)
         return;
     const std::optional<QUrl> url = dialogs->save({srtTypes, model.project().name + QStringLiteral(".srt"),
         QStringLiteral(
-            "Save the captions as subtitles (.srt) for YouTube, Vimeo, Facebook or a media player")});
+            "Save the captions as subtitles (.srt) for YouTube, Vimeo, Facebook or a media player"),
+        {}});
     if (!url || !url->isLocalFile())
         return;
     QSaveFile file(url->toLocalFile());

@@ -1,7 +1,8 @@
 #include "tools/captions/transcriber.h"
 
-#include "audio/analysis.h"
 #include "audio/decibels.h"
+#include "platform/media/asset.h"
+#include "platform/media/asset_reader.h"
 #include "platform/speech/wav_file.h"
 
 #include <QChar>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tx::Transcriber {
 
@@ -28,14 +30,41 @@ QString normalised(QString id)
     return id.replace(u'_', u'-').toLower();
 }
 
+// When a process of this user started (clock ticks after boot, as /proc tells it); none when there
+// is no such process or it is another user's. A process's identifier may be given to another one
+// once it has ended; the pair of identifier and start is not.
+std::optional<quint64> processStart(qint64 pid)
+{
+    const QByteArray folder = "/proc/" + QByteArray::number(pid);
+    struct stat owner { };
+    if (pid <= 0 || ::stat(folder.constData(), &owner) != 0 || owner.st_uid != ::getuid())
+        return std::nullopt;
+    QFile stat(QString::fromLatin1(folder + "/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // "pid (name) state ppid ...": the name may hold blanks and brackets; the start is the 22nd field.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    bool ok = false;
+    const quint64 start = fields.value(19).toULongLong(&ok);
+    return ok ? std::optional<quint64>(start) : std::nullopt;
+}
+
+// The name of a chunk folder of this process.
+QString chunkFolderName()
+{
+    static const quint64 started = processStart(::getpid()).value_or(0);
+    return chunkFolderPrefix + QString::number(::getpid()) + u'.' + QString::number(started) + u'-'
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
 // A folder of our own: made new with mode 0700 (failing when the name exists), removed with
 // everything in it when the transcription ends, without following links inside it.
 class ChunkFolder {
 public:
     explicit ChunkFolder(const QString& root)
     {
-        const QString name = QStringLiteral("TavrixCaptions-")
-            + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QString name = chunkFolderName();
         QDir().mkpath(root);
         path_ = QDir(root).filePath(name);
         if (::mkdir(QFile::encodeName(path_).constData(), 0700) != 0) {
@@ -79,8 +108,11 @@ QString languageName(const QString& localeID)
 QList<Language> languages(const SpeechRecognizer& recognizer)
 {
     QList<Language> list;
-    for (const QString& id : recognizer.supportedLocales())
-        list.append({id, languageName(id), recognizer.knows(id) && recognizer.supportsOnDevice(id)});
+    for (const QString& id : recognizer.supportedLocales()) {
+        const bool onDevice = recognizer.knows(id) && recognizer.supportsOnDevice(id);
+        list.append(
+            {id, languageName(id), onDevice, onDevice ? QString() : recognizer.notOnDeviceReason(id)});
+    }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(list.begin(), list.end(),
@@ -130,6 +162,8 @@ std::optional<QString> offlineProblem(const SpeechRecognizer& recognizer, const 
             + QStringLiteral(". Pick another language.");
     if (recognizer.supportsOnDevice(localeID))
         return std::nullopt;
+    if (const QString reason = recognizer.notOnDeviceReason(localeID); !reason.isEmpty())
+        return reason;
     return QStringLiteral("This computer can't turn ") + name
         + QStringLiteral(
             " speech into text by itself yet, and Tavrix never sends your sound to the internet, "
@@ -213,6 +247,62 @@ bool isNoSpeech(const SpeechError& error)
         && (error.code == SpeechError::noSpeechCode || error.code == SpeechError::noSpeechCodeAlt);
 }
 
+Sound readSound(const QString& path, double start, double duration, double rate)
+{
+    Sound sound;
+    sound.failed = true;
+    const std::shared_ptr<Asset> asset = Asset::make(path);
+    if (!asset->load())
+        return sound;
+    const std::vector<AssetTrack> tracks = asset->tracks(MediaType::audio);
+    if (tracks.empty())
+        return sound;
+    sound.end = tracks.front().timeRange.end().seconds();
+    AssetReader reader(asset);
+    if (!reader.addAudioOutput(tracks.front().trackID, rate, 1))
+        return sound;
+    reader.setTimeRange(
+        TimeRange {MediaTime::fromSeconds(start, 600), MediaTime::fromSeconds(duration, 600)});
+    if (!reader.startReading())
+        return sound;
+    while (const std::optional<AssetReader::AudioSample> sample = reader.copyNextAudioSample()) {
+        if (sample->frames() == 0)
+            break;
+        sound.samples.insert(sound.samples.end(), sample->channels[0].begin(), sample->channels[0].end());
+    }
+    sound.failed = reader.error().has_value();
+    return sound;
+}
+
+int sweepChunkFolders(const QString& root)
+{
+    // Without this process's own start there is no telling a live folder from a left one.
+    if (!processStart(::getpid()))
+        return 0;
+    const QDir folder(root.isEmpty() ? QDir::tempPath() : root);
+    int removed = 0;
+    for (const QString& name : folder.entryList({chunkFolderPrefix + u'*'}, QDir::Dirs | QDir::Hidden)) {
+        // "<pid>.<start>-<UUID>"
+        const QString owner = name.mid(chunkFolderPrefix.size()).section(u'-', 0, 0);
+        bool pidOk = false, startOk = false;
+        const qint64 pid = owner.section(u'.', 0, 0).toLongLong(&pidOk);
+        const quint64 start = owner.section(u'.', 1, 1).toULongLong(&startOk);
+        if (!pidOk || !startOk || owner.count(u'.') != 1)
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        struct stat s { };
+        // Only a real folder of this user's: never a link, never another user's.
+        if (::lstat(path.constData(), &s) != 0 || !S_ISDIR(s.st_mode) || s.st_uid != ::getuid())
+            continue;
+        if (processStart(pid) == start)
+            continue;
+        std::error_code ignored; // remove_all removes links themselves, never what they point to
+        if (std::filesystem::remove_all(std::filesystem::path(path.toStdString()), ignored) > 0)
+            ++removed;
+    }
+    return removed;
+}
+
 Outcome transcribe(SpeechRecognizer& recognizer, const QString& path, double start, double duration,
     const QString& localeID, const std::function<void(double)>& progress, const std::atomic<bool>& cancelled,
     const SampleReader& given, const QString& temporaryRoot)
@@ -226,9 +316,7 @@ Outcome transcribe(SpeechRecognizer& recognizer, const QString& path, double sta
         outcome.failure = QStringLiteral("This language isn't available.");
         return outcome;
     }
-    const SampleReader read = given ? given : [](const QString& p, double s, double d, double rate) {
-        return Analysis::samples(p, s, d, rate);
-    };
+    const SampleReader read = given ? given : SampleReader(readSound);
     const ChunkFolder folder(temporaryRoot.isEmpty() ? QDir::tempPath() : temporaryRoot);
     if (!folder.ok()) {
         outcome.failure = folder.error();
@@ -238,6 +326,8 @@ Outcome transcribe(SpeechRecognizer& recognizer, const QString& path, double sta
     const double end = start + duration;
     double t = start;
     int n = 0;
+    double soundEnd = -std::numeric_limits<double>::infinity(); // the furthest the file has said
+
     while (t < end - endMargin) {
         if (cancelled.load()) {
             outcome.words.clear();
@@ -245,11 +335,20 @@ Outcome transcribe(SpeechRecognizer& recognizer, const QString& path, double sta
             return outcome;
         }
         const double length = std::min(end - t, longestChunk);
-        std::vector<float> samples = read(path, t, length, sampleRate);
-        if (samples.empty())
+        Sound sound = read(path, t, length, sampleRate);
+        std::vector<float>& samples = sound.samples;
+        // Nothing where the file said it has sound (a file cut short may say less when it is read
+        // again), or a file that could not be read: it went away or is damaged, and what comes
+        // after is not heard. Nothing beyond its sound is no loss.
+        soundEnd = std::max(soundEnd, sound.end);
+        const bool lost = sound.failed || (samples.empty() && t < soundEnd - soundEndSlack);
+        if (samples.empty()) {
+            if (lost)
+                outcome.unreadFrom = t;
             break;
-        int cut = t + length < end - endMargin ? quietestPoint(samples, sampleRate, cutSearchFrom)
-                                               : int(samples.size());
+        }
+        int cut = t + length < end - endMargin && !lost ? quietestPoint(samples, sampleRate, cutSearchFrom)
+                                                        : int(samples.size());
         cut = std::max(cut, 1);
         samples.resize(std::min<std::size_t>(std::size_t(cut), samples.size()));
         if (rmsDB(samples.data(), samples.size()) > silenceDB) {
@@ -292,6 +391,10 @@ Outcome transcribe(SpeechRecognizer& recognizer, const QString& path, double sta
         }
         t += double(samples.size()) / sampleRate;
         ++n;
+        if (lost) {
+            outcome.unreadFrom = t;
+            break;
+        }
         if (progress)
             progress(std::min(1.0, (t - start) / std::max(duration, 0.001)));
     }

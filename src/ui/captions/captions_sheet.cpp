@@ -197,10 +197,11 @@ void CaptionsSheet::refreshFooter()
     const std::optional<Transcriber::Language> language = currentLanguage();
     QPalette palette = note_->palette();
     if (language && !language->onDevice) {
-        note_->setText(language->name
-            + QStringLiteral(
-                " isn't on this computer yet. Install its speech model in the \"Speech Models\" folder, "
-                "or pick another language."));
+        // The recogniser's own account (a speech runtime not installed, or damaged) when it has one.
+        note_->setText(!language->problem.isEmpty() ? language->problem
+                                                    : language->name
+                    + QStringLiteral(" isn't on this computer yet. Install its speech model in the \"Speech "
+                                     "Models\" folder, or pick another language."));
         palette.setColor(QPalette::WindowText, QColor(255, 149, 0));
     } else {
         note_->setText(QStringLiteral("Captions are ordinary titles: double-click one to fix a word."));

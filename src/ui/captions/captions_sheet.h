@@ -1,7 +1,9 @@
 // The Auto Captions sheet: the look grid, what to caption, the language spoken and how the words
 // are shown, then "Make Captions", which starts the caption job and closes the sheet. The
-// language list is read off the main thread each time the sheet is made; the chosen language is
-// kept under "tx.captionLanguage". Main thread.
+// language list is read off the main thread each time the sheet is made (it checks the speech
+// runtime's files); the chosen language is kept under "tx.captionLanguage". A language that is not
+// on this computer (English with its speech runtime missing or damaged) cannot be chosen to make
+// captions, and the footer says what is missing and how to install it. Main thread.
 #pragma once
 
 #include "tools/captions/caption_style.h"

@@ -5,6 +5,7 @@
 #include "platform/speech/on_device_recognizer.h"
 #include "platform/speech/sherpa_onnx_api.h"
 #include "platform/speech/speech_fixtures.h"
+#include "platform/speech/speech_runtime.h"
 #include "platform/speech/utterances.h"
 #include "platform/speech/wav_file.h"
 #include "support/test_support.h"
@@ -216,14 +217,20 @@ TEST_F(MoonshineTest, WordsAreRightAndSentencesStartOnTime)
     }
 }
 
-// A speech runtime with a file missing, damaged or of another kind: the recognition fails with one
-// sentence naming the file and the install command, leaves no program behind, and a whole runtime
-// recognises again afterwards.
+// A speech runtime with a file missing, damaged or of another kind, as users and attackers have
+// found them: the recognition fails with one sentence naming the file, the folder and the install
+// command, leaves no program behind, and `--transcribe` gives the same sentence on its error
+// stream, nothing on its output, and an exit code other than 0. A library that crashes the program
+// as it loads (listed in the digest list as it is, as an install gone wrong would list it) is told
+// with the file it was loading. A whole runtime recognises again afterwards.
 TEST_F(MoonshineTest, ABrokenRuntimeIsNamedWithTheInstallCommand)
 {
-    const QStringList files = {QStringLiteral("libsherpa-onnx-c-api.so"), QStringLiteral("libonnxruntime.so"),
-        QStringLiteral("encoder_model.onnx"), QStringLiteral("decoder_model_merged.onnx"),
-        QStringLiteral("tokens.txt")};
+    const QString api = QString::fromLatin1(SherpaOnnx::library),
+                  onnx = QString::fromLatin1(SherpaOnnx::runtimeLibrary),
+                  encoder = QString::fromLatin1(SpeechRuntime::encoderFile),
+                  decoder = QString::fromLatin1(SpeechRuntime::decoderFile),
+                  tokens = QString::fromLatin1(SpeechRuntime::tokensFile),
+                  list = QString::fromLatin1(SpeechRuntime::digestList);
     auto randomBytes = [](qint64 size) {
         std::mt19937 bits(20240611);
         QByteArray bytes(size, Qt::Uninitialized);
@@ -231,77 +238,163 @@ TEST_F(MoonshineTest, ABrokenRuntimeIsNamedWithTheInstallCommand)
             c = char(bits() & 0xff);
         return bytes;
     };
+    auto rewrite = [](const QString& p, const QByteArray& bytes) {
+        QFile f(p);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    };
+    // Random bytes over part of a file, its size kept.
+    auto scramble = [&](const QString& p, qint64 at, qint64 count) {
+        QFile f(p);
+        return f.open(QIODevice::ReadWrite) && f.seek(at) && f.write(randomBytes(count)) == count;
+    };
     const struct {
         const char* what;
         QString file; // the file named in the sentence
         std::function<bool(const QString& path)> damage; // given the file's path in the copy
+        const char* says;
+        bool listed = false; // the digest list written afresh after the damage
     } cases[] = {
-        {"no API library", files[0], [](const QString& p) { return QFile::remove(p); }},
-        {"no ONNX Runtime", files[1], [](const QString& p) { return QFile::remove(p); }},
-        {"no encoder", files[2], [](const QString& p) { return QFile::remove(p); }},
-        {"no token table", files[4], [](const QString& p) { return QFile::remove(p); }},
-        {"an encoder cut short", files[2],
-            [](const QString& p) {
-                QFile f(p);
-                return f.resize(1000000);
-            }},
-        {"the tiny decoder in place of the base one", files[3],
+        {"no API library", api, [](const QString& p) { return QFile::remove(p); }, "is missing"},
+        {"no ONNX Runtime", onnx, [](const QString& p) { return QFile::remove(p); }, "is missing"},
+        {"no encoder", encoder, [](const QString& p) { return QFile::remove(p); }, "is missing"},
+        {"no token table", tokens, [](const QString& p) { return QFile::remove(p); }, "is missing"},
+        {"an encoder cut short", encoder, [](const QString& p) { return QFile(p).resize(1000000); },
+            "is not the file"},
+        {"the tiny decoder in place of the base one", decoder,
+            [&](const QString& p) { return rewrite(p, randomBytes(20243286)); }, "is not the file"},
+        {"a plain token table", tokens,
             [&](const QString& p) {
-                QFile f(p);
-                return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                    && f.write(randomBytes(20243286)) > 0;
-            }},
-        {"a plain token table", files[4],
-            [](const QString& p) {
-                QFile f(p);
-                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    return false;
+                QByteArray table;
                 for (int i = 0; i < 32000; ++i)
-                    f.write(QByteArray::number(i) + " token\n");
-                return true;
-            }},
-        {"an API library that is not one", files[0],
-            [&](const QString& p) {
-                QFile f(p);
-                return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(randomBytes(100000)) > 0;
-            }},
-        {"a decoder of the right size with damaged bytes", QStringLiteral("damaged"),
-            [&](const QString& p) {
-                QFile f(p);
-                return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                    && f.write(randomBytes(42498870)) > 0;
-            }},
+                    table += QByteArray::number(i) + " token\n";
+                return rewrite(p, table);
+            },
+            "is not the file"},
+        {"an API library that is not one", api,
+            [&](const QString& p) { return rewrite(p, randomBytes(100000)); }, "is not the file"},
+        {"a kilobyte of random bytes in the decoder's middle, its size kept", decoder,
+            [&](const QString& p) { return scramble(p, QFileInfo(p).size() / 2, 1024); }, "is not the file"},
+        {"a decoder of the right size, all random", decoder,
+            [&](const QString& p) { return rewrite(p, randomBytes(QFileInfo(p).size())); },
+            "is not the file"},
+        {"ONNX Runtime cut short", onnx, [](const QString& p) { return QFile(p).resize(1000000); },
+            "is not the file"},
+        {"an API library with an ELF start and garbage after", api,
+            [&](const QString& p) { return scramble(p, 4096, QFileInfo(p).size() - 4096); },
+            "is not the file"},
+        {"a token table of 2 GB (a sparse file)", tokens,
+            [](const QString& p) { return QFile(p).resize(2LL << 30); }, "far more than"},
+        {"no digest list (an older install)", list, [](const QString& p) { return QFile::remove(p); },
+            "without its list of digests"},
+        {"ONNX Runtime cut short, as listed", onnx, [](const QString& p) { return QFile(p).resize(1000000); },
+            "stopped while it was loading", true},
+        {"an API library with an ELF start and garbage after, as listed", api,
+            [&](const QString& p) { return scramble(p, 4096, QFileInfo(p).size() - 4096); },
+            "stopped while it was loading", true},
     };
     const Fixture phrase = fixture("phrase");
+    const QString cache = file(QStringLiteral("digests"));
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // The runtime's files linked into a folder of the test's own, the damaged one a file of its own.
-        const QString copy = file(QStringLiteral("runtime ") + QString::fromLatin1(c.what));
-        ASSERT_TRUE(QDir().mkpath(copy));
-        const QString broken = c.file == QStringLiteral("damaged") ? files[3] : c.file;
-        for (const QString& name : files) {
-            if (name != broken) {
-                ASSERT_TRUE(QFile::link(QDir(runtime).filePath(name), QDir(copy).filePath(name)));
-            }
+        // The runtime's files linked into a folder of the test's own, the damaged one (and the list
+        // when it is written afresh) files of its own.
+        const QString copy = file(QStringLiteral("runtime %1").arg(++n));
+        ASSERT_TRUE(test::copySpeechRuntime(runtime, copy, c.file));
+        ASSERT_TRUE(c.damage(QDir(copy).filePath(c.file)));
+        if (c.listed) {
+            ASSERT_TRUE(QFile::remove(QDir(copy).filePath(list)));
+            ASSERT_TRUE(test::listSpeechRuntime(copy));
         }
-        ASSERT_TRUE(QFile::copy(QDir(runtime).filePath(broken), QDir(copy).filePath(broken)));
-        ASSERT_TRUE(c.damage(QDir(copy).filePath(broken)));
-        OnDeviceRecognizer recognizer(options(copy));
+        OnDeviceRecognizer::Options o = options(copy);
+        o.digestCache = cache;
+        OnDeviceRecognizer recognizer(o);
         const SpeechRecognizer::Result result
             = recognizer.recognize(OnDeviceRecognizer::english, phrase.path, cancelled);
         ASSERT_TRUE(result.error);
         EXPECT_EQ(result.error->code, OnDeviceRecognizer::failedCode);
         const QString& text = result.error->description;
-        EXPECT_TRUE(text.contains(QStringLiteral("scripts/install-deps"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(u'\u201C' + c.file + u'\u201D')) << text.toStdString();
         EXPECT_TRUE(text.contains(copy)) << text.toStdString();
-        if (c.file != QStringLiteral("damaged")) {
-            EXPECT_TRUE(text.contains(c.file)) << text.toStdString();
-        }
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.says))) << text.toStdString();
+        EXPECT_TRUE(
+            text.endsWith(QStringLiteral("Run scripts/install-deps, then build (or install) Tavrix again.")))
+            << text.toStdString();
         EXPECT_TRUE(result.segments.isEmpty());
         EXPECT_TRUE(test::childProcesses(moonshineProgram).isEmpty());
+        // English is not offered on this machine, for the same reason (a crash is known only once
+        // the program has loaded its files).
+        if (!c.listed) {
+            EXPECT_FALSE(recognizer.supportsOnDevice(OnDeviceRecognizer::english));
+            EXPECT_EQ(recognizer.notOnDeviceReason(OnDeviceRecognizer::english), text);
+        }
+
+        QByteArray out, err;
+        const int code = test::runCapturing(moonshineProgram,
+            {QStringLiteral("--transcribe"), phrase.path, QStringLiteral("--moonshine"), copy,
+                QStringLiteral("--cache"), cache},
+            &out, &err);
+        EXPECT_NE(code, 0);
+        EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+        EXPECT_EQ(QString::fromUtf8(err).trimmed(), text);
     }
     OnDeviceRecognizer whole(options());
+    EXPECT_TRUE(whole.supportsOnDevice(OnDeviceRecognizer::english));
     EXPECT_FALSE(whole.recognize(OnDeviceRecognizer::english, phrase.path, cancelled).segments.isEmpty());
+}
+
+// A runtime file this account may not read is told as unreadable (not as damaged) by the
+// recogniser, the language list and --transcribe. As root, who may read anything, the speech
+// program runs as another user, and so does the editor's own check.
+TEST_F(MoonshineTest, AnUnreadableRuntimeFileIsCalledUnreadable)
+{
+    const QString encoder = QString::fromLatin1(SpeechRuntime::encoderFile);
+    const QString copy = file(QStringLiteral("unreadable"));
+    ASSERT_TRUE(test::copySpeechRuntime(runtime, copy, encoder));
+    ASSERT_TRUE(QFile::setPermissions(QDir(copy).filePath(encoder), {}));
+    const Fixture phrase = fixture("phrase");
+    const bool root = ::geteuid() == 0;
+    QString program = moonshineProgram;
+    if (root) {
+        for (const QString& f : {dir->path(), copy})
+            ASSERT_TRUE(QFile::setPermissions(f, QFileDevice::Permissions(0x7755)));
+        // The speech program as that user: a script the recogniser starts in its place.
+        program = file(QStringLiteral("as-nobody.sh"));
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        const auto [runner, arguments] = test::asNobody(moonshineProgram, {});
+        script.write(
+            "#!/bin/sh\nexec " + runner.toUtf8() + ' ' + arguments.join(u' ').toUtf8() + " \"$@\"\n");
+        script.close();
+        ASSERT_TRUE(QFile::setPermissions(program, QFileDevice::Permissions(0x7755)));
+    }
+    OnDeviceRecognizer recognizer({file(QStringLiteral("Speech Models")), program, nullptr, copy});
+    const SpeechRecognizer::Result result
+        = recognizer.recognize(OnDeviceRecognizer::english, phrase.path, cancelled);
+    ASSERT_TRUE(result.error);
+    const QString& text = result.error->description;
+    EXPECT_TRUE(text.contains(QStringLiteral("can't read \u201C") + encoder + u'\u201D'))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(copy)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("scripts/install-deps"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("damaged"))) << text.toStdString();
+
+    QString reason;
+    auto editorCheck = [&] { reason = recognizer.notOnDeviceReason(OnDeviceRecognizer::english); };
+    if (root)
+        test::withFilesAsNobody(editorCheck);
+    else
+        editorCheck();
+    EXPECT_EQ(reason, text);
+
+    QByteArray out, err;
+    const QStringList arguments {
+        QStringLiteral("--transcribe"), phrase.path, QStringLiteral("--moonshine"), copy};
+    const auto [runner, runnerArguments]
+        = root ? test::asNobody(moonshineProgram, arguments) : std::pair {moonshineProgram, arguments};
+    EXPECT_NE(test::runCapturing(runner, runnerArguments, &out, &err), 0);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_EQ(QString::fromUtf8(err).trimmed(), text);
 }
 
 // A stop while the program is deep in a recognition ends it at once.

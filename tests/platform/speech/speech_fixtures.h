@@ -1,10 +1,12 @@
 // Fixtures of the speech tests, made at test time: sentences spoken by the espeak-ng program in a
 // US English voice, resampled to 16 kHz mono by ffmpeg and joined with known gaps, with the time
-// each sentence's sound begins; copies of Debian's PocketSphinx model with one file damaged; and the
-// child processes that run a given program.
+// each sentence's sound begins; copies of Debian's PocketSphinx model with one file damaged; copies
+// of the speech runtime with one file damaged; the child processes that run a given program; and
+// programs run with both their outputs kept, or as a user who may not read what root can.
 #pragma once
 
 #include "platform/speech/on_device_recognizer.h"
+#include "platform/speech/speech_runtime.h"
 #include "platform/speech/wav_file.h"
 #include "platform/speech/word_errors.h"
 #include "support/test_support.h"
@@ -16,11 +18,19 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <random>
+#include <spawn.h>
+#include <sys/fsuid.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -203,6 +213,111 @@ inline QList<pid_t> childProcesses(const QString& program)
             found.append(pid);
     }
     return found;
+}
+
+// Runs a program with an argument list, keeping its standard output and error (through files, so
+// that neither can fill up); its exit code, or -1 when it did not start or did not exit.
+inline int runCapturing(const QString& program, const QStringList& args, QByteArray* out, QByteArray* err)
+{
+    QTemporaryFile outFile, errFile;
+    if (!outFile.open() || !errFile.open())
+        return -1;
+    std::vector<QByteArray> texts {QFile::encodeName(program)};
+    for (const QString& a : args)
+        texts.push_back(a.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& t : texts)
+        argv.push_back(t.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outFile.handle(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errFile.handle(), STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    outFile.seek(0);
+    errFile.seek(0);
+    if (out)
+        *out = outFile.readAll();
+    if (err)
+        *err = errFile.readAll();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The files of a speech runtime, its digest list included.
+inline QStringList speechRuntimeFiles()
+{
+    QStringList names;
+    for (const SpeechRuntime::File& f : SpeechRuntime::files)
+        names.append(QString::fromLatin1(f.name));
+    names.append(QString::fromLatin1(SpeechRuntime::digestList));
+    return names;
+}
+
+// A copy of the speech runtime `from` in `to`: every file linked, but `own` (a name) copied so
+// that it can be damaged without touching the installed one.
+inline bool copySpeechRuntime(const QString& from, const QString& to, const QString& own)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QString& name : speechRuntimeFiles()) {
+        const QString source = QDir(from).filePath(name), target = QDir(to).filePath(name);
+        if (!(name == own ? QFile::copy(source, target) : QFile::link(source, target)))
+            return false;
+        if (name == own)
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return true;
+}
+
+// Writes the runtime's digest list afresh from the files as they are now: an install that went
+// wrong the way install-deps would list it.
+inline bool listSpeechRuntime(const QString& folder)
+{
+    QByteArray list;
+    for (const SpeechRuntime::File& f : SpeechRuntime::files) {
+        const std::optional<std::string> digest = SpeechRuntime::fileDigest(
+            QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(f.name))).toStdString());
+        if (!digest)
+            return false;
+        list += QByteArray::fromStdString(*digest) + "  " + f.name + '\n';
+    }
+    const QString path = QDir(folder).filePath(QString::fromLatin1(SpeechRuntime::digestList));
+    QFile::remove(path);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(list) == list.size();
+}
+
+// The user whose access a test takes when it runs as root, who may read anything.
+inline constexpr uid_t nobody = 65534;
+
+// Runs `work` on a thread of its own whose file accesses are checked as another user's (root's
+// rights to read anything dropped for that thread alone): how a test as root sees a file it may
+// not read. Folders on the way must let others in.
+inline void withFilesAsNobody(const std::function<void()>& work)
+{
+    std::thread other([&] {
+        const int group = ::setfsgid(nobody), user = ::setfsuid(nobody);
+        work();
+        ::setfsuid(uid_t(user));
+        ::setfsgid(gid_t(group));
+    });
+    other.join();
+}
+
+// A program run as that user ("setpriv" with an argument list), when the test runs as root.
+inline std::pair<QString, QStringList> asNobody(const QString& program, const QStringList& args)
+{
+    return {QStringLiteral("setpriv"),
+        QStringList {QStringLiteral("--reuid=%1").arg(nobody), QStringLiteral("--regid=%1").arg(nobody),
+            QStringLiteral("--clear-groups"), program}
+            + args};
 }
 
 // Whether the process is gone entirely (not even waiting to be reaped).

@@ -5,8 +5,10 @@
 #include "tools/captions/caption_jobs.h"
 #include "tools/captions/caption_srt.h"
 #include "tools/captions/fake_recognizer.h"
+#include "tools/captions/long_speech.h"
 #include "tools/captions/subtitle_commands.h"
 
+#include <QDir>
 #include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
@@ -163,6 +165,139 @@ TEST_F(CaptionJobsTest, AReplacedModelIsToldOnceAfterTheCaptions)
     EXPECT_EQ(dialogs.alerts.back().first, CaptionCommands::modelReplaced);
     EXPECT_EQ(dialogs.alerts.back().second, notice);
     EXPECT_EQ(recognizer.releases, 1);
+}
+
+// Minutes of speech in a real file that goes away while the job hears it (during the second
+// chunk): the job names the file and how far it was heard, and asks; "Keep Captions" places the
+// captions of what was heard as one step, "Place None" changes nothing. It is never told as done
+// without a word.
+TEST_F(CaptionJobsTest, AFileThatVanishesMidJobIsToldWithHowFarItWasHeard)
+{
+    const QString speech = test::longSpeech();
+    ASSERT_FALSE(speech.isEmpty());
+    for (const int answer : {0, 1}) {
+        SCOPED_TRACE(answer == 0 ? "keep" : "place none");
+        const QString file = QDir(dir->path()).filePath(QStringLiteral("interview.m4a"));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(QDir(speech).filePath(QStringLiteral("speech.m4a")), file));
+        const double length = Transcriber::readSound(file, 0, 1e6, 16000).end;
+        Project p;
+        MediaItem item;
+        item.name = QStringLiteral("interview.m4a");
+        item.url = QUrl::fromLocalFile(file);
+        item.hasAudio = true;
+        item.duration = length;
+        p.media.append(item);
+        const Clip clip = makeClip(QStringLiteral("Interview"), 0, length, item.id);
+        p.tracks[2].clips.append(clip);
+        dialogs.confirmations.clear();
+        dialogs.confirmAnswer = answer;
+        startWith(p);
+        // The job reads the real file.
+        CaptionJobs::Services s;
+        s.recognizer = &recognizer;
+        s.defaults = &defaults;
+        s.clock = &clock;
+        s.temporaryRoot = dir->path();
+        CaptionJobs real(s);
+        recognizer.calls.clear();
+        for (int i = 0; i < 5; ++i)
+            recognizer.replies.push_back({{{"heard here.", 1.0, 1.0}}, std::nullopt});
+        recognizer.during = [&](const std::atomic<bool>&) {
+            if (recognizer.calls.size() == 2)
+                QFile::remove(file);
+        };
+        const Project before = model->project();
+        const std::size_t undoBefore = model->undoStack().size();
+        (void)CaptionCommands::autoCaptions(
+            *model, real, {clip.id}, "en-US", Captions::style("clean"), Captions::Mode::lines);
+        real.join();
+        scheduler.runPending();
+        recognizer.during = nullptr;
+        recognizer.replies.clear();
+
+        ASSERT_EQ(recognizer.calls.size(), 2u);
+        const double heard = double(recognizer.calls[0].samples + recognizer.calls[1].samples) / 16000;
+        ASSERT_EQ(dialogs.confirmations.size(), 1u);
+        const FakeDialogs::Confirmation& asked = dialogs.confirmations.front();
+        EXPECT_EQ(asked.message, CaptionCommands::partlyHeard);
+        EXPECT_TRUE(
+            asked.informative.startsWith(QStringLiteral("\u201Cinterview.m4a\u201D couldn't be read after ")
+                + CaptionCommands::clockText(heard) + u'.'))
+            << asked.informative.toStdString();
+        EXPECT_EQ(asked.buttons, (QStringList {CaptionCommands::keepHeard, CaptionCommands::placeNone}));
+        EXPECT_TRUE(dialogs.alerts.empty());
+        if (answer == 0) {
+            EXPECT_TRUE(model->status().startsWith(QStringLiteral("Added 2 captions")))
+                << model->status().toStdString();
+            EXPECT_EQ(Captions::allCaptions(model->project()).size(), 2);
+            EXPECT_EQ(model->undoStack().size(), undoBefore + 1);
+        } else {
+            EXPECT_EQ(model->status(), CaptionCommands::nonePlaced);
+            EXPECT_EQ(model->project(), before);
+            EXPECT_EQ(model->undoStack().size(), undoBefore);
+        }
+    }
+}
+
+// A file that cannot be read from its start (empty, not a sound, gone) is told as unreadable,
+// naming it, never as "No talking found"; a file of silence still is.
+TEST_F(CaptionJobsTest, AnUnreadableFileIsToldAsUnreadableNotAsSilence)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes; // none: no file
+        bool exists;
+        QString title;
+        QString says;
+    } cases[] = {
+        {"an empty file", {}, true, CaptionCommands::notMade,
+            QStringLiteral("\u201Ctalk.wav\u201D couldn't be read.")},
+        {"a text file", "these are not sounds\n", true, CaptionCommands::notMade,
+            QStringLiteral("\u201Ctalk.wav\u201D couldn't be read.")},
+        {"no file", {}, false, CaptionCommands::notMade,
+            QStringLiteral("\u201Ctalk.wav\u201D couldn't be read.")},
+        {"silence", "silence", true, QStringLiteral("No talking found"), QStringLiteral("Tavrix listened")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = QDir(dir->path()).filePath(QStringLiteral("talk.wav"));
+        QFile::remove(file);
+        if (c.bytes == "silence") {
+            ASSERT_TRUE(WavFile::write(std::vector<float>(5 * 16000, 0.0f), 16000, file));
+        } else if (c.exists) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        Project p;
+        MediaItem item;
+        item.name = QStringLiteral("talk.wav");
+        item.url = QUrl::fromLocalFile(file);
+        item.hasAudio = true;
+        item.duration = 5;
+        p.media.append(item);
+        const Clip clip = makeClip(QStringLiteral("Talk"), 0, 5, item.id);
+        p.tracks[2].clips.append(clip);
+        dialogs.alerts.clear();
+        startWith(p);
+        CaptionJobs::Services s;
+        s.recognizer = &recognizer;
+        s.defaults = &defaults;
+        s.clock = &clock;
+        s.temporaryRoot = dir->path();
+        CaptionJobs real(s);
+        const Project before = model->project();
+        (void)CaptionCommands::autoCaptions(
+            *model, real, {clip.id}, "en-US", Captions::style("clean"), Captions::Mode::lines);
+        real.join();
+        scheduler.runPending();
+        ASSERT_EQ(dialogs.alerts.size(), 1u);
+        EXPECT_EQ(dialogs.alerts[0].first, c.title);
+        EXPECT_TRUE(dialogs.alerts[0].second.startsWith(c.says)) << dialogs.alerts[0].second.toStdString();
+        EXPECT_TRUE(dialogs.confirmations.empty());
+        EXPECT_EQ(model->project(), before);
+    }
 }
 
 TEST_F(CaptionJobsTest, RefusalsBeforeAJobStarts)

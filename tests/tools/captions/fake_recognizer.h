@@ -25,6 +25,7 @@ public:
     QStringList supportedLocales() const override { return locales; }
     bool knows(const QString& id) const override { return locales.contains(id); }
     bool supportsOnDevice(const QString& id) const override { return !needsDownload.contains(id); }
+    QString notOnDeviceReason(const QString& id) const override { return reasons.value(id); }
     bool isAvailable(const QString&) const override { return available; }
     Result recognize(const QString&, const QString& wavPath, const std::atomic<bool>& cancelled) override
     {
@@ -43,6 +44,7 @@ public:
 
     QStringList locales {QStringLiteral("en-US")};
     QStringList needsDownload;
+    QMap<QString, QString> reasons; // what a locale in needsDownload lacks
     bool available = true;
     std::deque<Result> replies;
     std::vector<Call> calls;
@@ -51,20 +53,27 @@ public:
     std::mutex lock;
 };
 
-// Sound "files" by path, read like Analysis::samples: the stretch that exists, none past the end.
+// Sound "files" by path, read like Transcriber::readSound: the stretch that exists, none past the
+// end, which is where the file says its sound ends. A path without a file fails to read.
 struct FakeSounds {
     QMap<QString, std::vector<float>> files;
 
     Transcriber::SampleReader reader()
     {
         return [this](const QString& path, double start, double duration, double rate) {
+            Transcriber::Sound sound;
+            if (!files.contains(path)) {
+                sound.failed = true;
+                return sound;
+            }
             const std::vector<float>& all = files[path];
+            sound.end = double(all.size()) / rate;
             const auto from = std::size_t(std::max(0.0, start) * rate + 0.5);
             const auto count = std::size_t(duration * rate + 0.5);
-            if (from >= all.size())
-                return std::vector<float> {};
-            return std::vector<float>(
-                all.begin() + long(from), all.begin() + long(std::min(all.size(), from + count)));
+            if (from < all.size())
+                sound.samples.assign(
+                    all.begin() + long(from), all.begin() + long(std::min(all.size(), from + count)));
+            return sound;
         };
     }
 };

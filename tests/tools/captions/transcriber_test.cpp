@@ -1,8 +1,10 @@
 #include "support/test_support.h"
 #include "tools/captions/fake_recognizer.h"
+#include "tools/captions/long_speech.h"
 #include "tools/captions/transcriber.h"
 
 #include <QDir>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace tx::test {
@@ -178,6 +180,175 @@ TEST_F(TranscriberTest, LanguageProblemsAreRefusedBeforeAnyWork)
     EXPECT_TRUE(outcome.failure->contains(QStringLiteral("isn't available right now")));
     EXPECT_TRUE(recognizer.calls.empty());
     EXPECT_TRUE(folderEmpty());
+}
+
+// Sound that stops where the file says there is more, or a file that cannot be read, ends the
+// transcription there: the words heard before are kept and the outcome says from where on nothing
+// was heard. Sound that ends where the file says it does, within the slack, or a stretch beyond
+// it, is no loss.
+TEST_F(TranscriberTest, SoundThatStopsShortIsToldApartFromTheEnd)
+{
+    struct Case {
+        const char* what;
+        std::function<Transcriber::Sound(double start, double duration)> read; // at 16 kHz
+        std::optional<double> unreadFrom;
+        std::size_t recognitions;
+    };
+    auto stretch = [](double start, double duration, double soundEnd, double stops, bool failed) {
+        Transcriber::Sound sound;
+        sound.end = soundEnd;
+        const double to = std::min({start + duration, soundEnd, stops});
+        if (to > start)
+            sound.samples = tone(to - start);
+        sound.failed = failed && start + duration > stops;
+        return sound;
+    };
+    const Case cases[] = {
+        {"a file that cannot be read at all",
+            [](double, double) {
+                return Transcriber::Sound {{}, true};
+            },
+            0.0, 0},
+        {"sound stopping at 70 s of 200", [&](double s, double d) { return stretch(s, d, 200, 70, false); },
+            70.0, 2},
+        {"a read failing at 70 s", [&](double s, double d) { return stretch(s, d, 200, 70, true); }, 70.0, 2},
+        {"sound ending 0.2 s before the file says",
+            [&](double s, double d) { return stretch(s, d, 120, 119.8, false); }, std::nullopt, 3},
+        {"a stretch running past the sound's end",
+            [&](double s, double d) { return stretch(s, d, 90, 1e9, false); }, std::nullopt, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recognizer.calls.clear();
+        for (int i = 0; i < 3; ++i)
+            recognizer.replies.push_back({{{"word", 1.0, 0.5}}, std::nullopt});
+        const Transcriber::Outcome outcome = Transcriber::transcribe(
+            recognizer, "clip", 0, 120, "en-US", {}, cancelled,
+            [&](const QString&, double start, double duration, double) { return c.read(start, duration); },
+            dir->path());
+        recognizer.replies.clear();
+        EXPECT_FALSE(outcome.failure);
+        EXPECT_EQ(recognizer.calls.size(), c.recognitions);
+        EXPECT_EQ(outcome.words.size(), qsizetype(c.recognitions));
+        ASSERT_EQ(outcome.unreadFrom.has_value(), c.unreadFrom.has_value());
+        if (c.unreadFrom) {
+            EXPECT_NEAR(*outcome.unreadFrom, *c.unreadFrom, 1e-3);
+        }
+        EXPECT_TRUE(folderEmpty());
+    }
+}
+
+// Minutes of real speech read from a real file that is removed or cut short while it is heard
+// (during the second chunk's recognition): the words of the first two chunks stay, nothing more is
+// listened to, and the outcome says the sound could not be read from the end of the second chunk.
+// A file that is empty or not a sound file is unread from its start.
+TEST_F(TranscriberTest, AFileThatGoesAwayWhileItIsHeardIsUnreadFromThere)
+{
+    const QString speech = test::longSpeech();
+    ASSERT_FALSE(speech.isEmpty());
+    const struct {
+        const char* what;
+        const char* file;
+        std::function<bool(const QString&)> damage;
+    } cases[] = {
+        {"a WAV file removed", "speech.wav", [](const QString& p) { return QFile::remove(p); }},
+        {"a WAV file cut to its first minute", "speech.wav",
+            [](const QString& p) { return QFile(p).resize(44 + 60 * 32000); }},
+        {"an MP4 file removed", "speech.m4a", [](const QString& p) { return QFile::remove(p); }},
+        {"an MP4 file cut to half", "speech.m4a",
+            [](const QString& p) { return QFile(p).resize(QFileInfo(p).size() / 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = QDir(dir->path()).filePath(QString::fromLatin1(c.file));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(QDir(speech).filePath(QString::fromLatin1(c.file)), file));
+        const double length = Transcriber::readSound(file, 0, 1e6, 16000).end;
+        ASSERT_GT(length, 150);
+        recognizer.calls.clear();
+        for (int i = 0; i < 5; ++i)
+            recognizer.replies.push_back({{{"heard", 1.0, 0.5}}, std::nullopt});
+        bool damaged = false;
+        recognizer.during = [&](const std::atomic<bool>&) {
+            if (recognizer.calls.size() == 2)
+                damaged = c.damage(file);
+        };
+        const Transcriber::Outcome outcome
+            = Transcriber::transcribe(recognizer, file, 0, length, "en-US", {}, cancelled, {}, dir->path());
+        recognizer.during = nullptr;
+        recognizer.replies.clear();
+        ASSERT_TRUE(damaged);
+        EXPECT_FALSE(outcome.failure);
+        ASSERT_EQ(recognizer.calls.size(), 2u);
+        EXPECT_EQ(outcome.words.size(), 2);
+        ASSERT_TRUE(outcome.unreadFrom);
+        const double heard = double(recognizer.calls[0].samples + recognizer.calls[1].samples) / 16000;
+        EXPECT_NEAR(*outcome.unreadFrom, heard, 0.01);
+        EXPECT_LT(*outcome.unreadFrom, length - 30);
+    }
+
+    for (const char* what : {"empty", "text"}) {
+        SCOPED_TRACE(what);
+        const QString file = QDir(dir->path()).filePath(QString::fromLatin1(what) + ".wav");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        if (QByteArray(what) == "text")
+            f.write("not a sound at all\n");
+        f.close();
+        recognizer.calls.clear();
+        const Transcriber::Outcome outcome
+            = Transcriber::transcribe(recognizer, file, 0, 60, "en-US", {}, cancelled, {}, dir->path());
+        EXPECT_FALSE(outcome.failure);
+        EXPECT_TRUE(outcome.words.isEmpty());
+        EXPECT_EQ(outcome.unreadFrom, 0.0);
+        EXPECT_TRUE(recognizer.calls.empty());
+    }
+}
+
+// A chunk folder left by a process that has ended is removed at the next sweep; the folder of a
+// process of this user that still runs is kept, as are a folder of the older name without its
+// process and a link of the same form.
+TEST_F(TranscriberTest, LeftChunkFoldersAreSweptAndLiveOnesKept)
+{
+    // Made while this process runs: its own, live.
+    std::optional<QString> live;
+    recognizer.during = [&](const std::atomic<bool>&) {
+        const QStringList made = QDir(dir->path()).entryList({"TavrixCaptions-*"}, QDir::Dirs);
+        if (made.size() == 1)
+            live = made.front();
+    };
+    sounds.files["clip"] = tone(2);
+    run(0, 2);
+    recognizer.during = nullptr;
+    ASSERT_TRUE(live);
+    ASSERT_TRUE(live->startsWith(QStringLiteral("TavrixCaptions-%1.").arg(::getpid())));
+    ASSERT_TRUE(QDir(dir->path()).mkdir(*live));
+
+    // A process that has ended: its identifier and start as such a folder would carry them.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForFinished(10000));
+    const QString gone
+        = QStringLiteral("TavrixCaptions-%1.123-0D9F1C2E-0000-4000-8000-000000000001").arg(ended.processId());
+    // This process, with another start: the identifier given again to another process.
+    const QString reused
+        = QStringLiteral("TavrixCaptions-%1.1-0D9F1C2E-0000-4000-8000-000000000002").arg(::getpid());
+    const QString older = QStringLiteral("TavrixCaptions-0D9F1C2E-0000-4000-8000-000000000003");
+    for (const QString& name : {gone, reused, older}) {
+        ASSERT_TRUE(QDir(dir->path()).mkpath(name + QStringLiteral("/inside")));
+        QFile chunk(QDir(dir->path()).filePath(name + QStringLiteral("/part0.wav")));
+        ASSERT_TRUE(chunk.open(QIODevice::WriteOnly));
+    }
+    const auto outside = makeTempDir();
+    const QString link
+        = QStringLiteral("TavrixCaptions-%1.123-0D9F1C2E-0000-4000-8000-000000000004").arg(ended.processId());
+    ASSERT_TRUE(QFile::link(outside->path(), QDir(dir->path()).filePath(link)));
+
+    EXPECT_EQ(Transcriber::sweepChunkFolders(dir->path()), 2);
+    const QStringList left
+        = QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    EXPECT_EQ(QSet<QString>(left.begin(), left.end()), (QSet<QString> {*live, older, link}));
+    EXPECT_TRUE(QFileInfo::exists(outside->path()));
 }
 
 TEST(TranscriberQuietest, WindowsOnATenMillisecondGrid)

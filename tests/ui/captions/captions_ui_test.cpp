@@ -180,6 +180,37 @@ TEST_F(CaptionsUiTest, ALanguageNotOnThisComputerDisablesMakeCaptions)
     EXPECT_FALSE(jobs->running());
 }
 
+// English whose speech runtime is not installed (or is damaged): not offered for making captions,
+// and the footer gives the recogniser's account of what is missing and how to install it, before
+// anything starts.
+TEST_F(CaptionsUiTest, EnglishWithoutItsRuntimeIsNotOfferedAndTheFooterSaysWhy)
+{
+    Project p;
+    addClip(p, 2, "A", 0);
+    start(p);
+    const QString missing = QStringLiteral(
+        "The English speech recognizer is incomplete: \u201Clibonnxruntime.so\u201D is missing in "
+        "\u201C/opt/tavrix/lib/tavrix-speech\u201D. Run scripts/install-deps, then build (or install) Tavrix "
+        "again.");
+    recognizer.needsDownload = {"en-US"};
+    recognizer.reasons = {{"en-US", missing}};
+    openSheet();
+    EXPECT_EQ(sheet->languageBox()->currentData().toString(), QStringLiteral("en-US"));
+    EXPECT_FALSE(sheet->makeButton()->isEnabled());
+    EXPECT_EQ(sheet->note()->text(), missing);
+    QTest::mouseClick(sheet->makeButton(), Qt::LeftButton);
+    QTest::keyClick(sheet.get(), Qt::Key_Return);
+    EXPECT_EQ(closes, 0);
+    EXPECT_FALSE(jobs->running());
+    EXPECT_TRUE(recognizer.calls.empty());
+    // Refused the same way when the job is asked for without the sheet.
+    (void)CaptionCommands::autoCaptions(*model, *jobs, {model->project().tracks[2].clips[0].id}, "en-US",
+        Captions::style("clean"), Captions::Mode::lines);
+    ASSERT_FALSE(dialogs.alerts.empty());
+    EXPECT_EQ(dialogs.alerts.back().second, missing);
+    EXPECT_FALSE(jobs->running());
+}
+
 TEST_F(CaptionsUiTest, MakeCaptionsStartsTheJobForTheChosenScopeAndCloses)
 {
     Project p;

@@ -5,13 +5,16 @@
 #include "platform/speech/utterances.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
@@ -33,41 +36,98 @@ struct MoonshineDecoder::Api {
 
 namespace {
 
+using SpeechRuntime::decoderFile;
+using SpeechRuntime::encoderFile;
+using SpeechRuntime::tokensFile;
+
 std::string quoted(const std::string& text)
 {
     return "\u201C" + text + "\u201D";
 }
 
-// The line the program leaves when the library ends it with an exception while loading.
-std::string terminateLine;
+// What a crash while a file is loaded leaves, and where: set before each file, written by the
+// handlers below (nothing but write and _exit there).
+char crashText[4096];
+std::size_t crashSize = 0;
+int crashOutput = STDOUT_FILENO;
 
-[[noreturn]] void onTerminate()
+[[noreturn]] void leaveCrashText()
 {
-    std::string line = terminateLine;
-    if (!line.empty()) {
-        line.push_back('\n');
-        [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, line.data(), line.size());
+    if (crashSize > 0) {
+        [[maybe_unused]] const ssize_t n = ::write(crashOutput, crashText, crashSize);
     }
     ::_exit(6);
 }
 
-bool regularFile(const std::string& path, std::int64_t* size = nullptr)
+// An exception nothing catches (a model the runtime cannot read).
+[[noreturn]] void onTerminate()
 {
-    struct stat s { };
-    if (::stat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode))
-        return false;
-    if (size)
-        *size = std::int64_t(s.st_size);
-    return true;
+    leaveCrashText();
 }
 
-// "BASE64 id" on every line, the ids counting up from 0.
+void onCrashSignal(int)
+{
+    leaveCrashText();
+}
+
+// While it lives, a crash (a bad access, a bus error on a file cut short under its mapping, an
+// illegal instruction) or an exception nothing catches ends the program with the crash text, on a
+// stack of its own; afterwards everything is as before.
+class CrashText {
+public:
+    explicit CrashText(int output)
+    {
+        crashOutput = output;
+        stack_.ss_sp = stackBytes_;
+        stack_.ss_size = sizeof stackBytes_;
+        stack_.ss_flags = 0;
+        ::sigaltstack(&stack_, &oldStack_);
+        struct sigaction action { };
+        action.sa_handler = onCrashSignal;
+        action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < signals_.size(); ++i)
+            ::sigaction(signals_[i], &action, &old_[i]);
+        terminate_ = std::set_terminate(onTerminate);
+    }
+    ~CrashText()
+    {
+        std::set_terminate(terminate_);
+        for (std::size_t i = 0; i < signals_.size(); ++i)
+            ::sigaction(signals_[i], &old_[i], nullptr);
+        ::sigaltstack(&oldStack_, nullptr);
+        crashSize = 0;
+    }
+    CrashText(const CrashText&) = delete;
+    CrashText& operator=(const CrashText&) = delete;
+
+    static void set(const std::string& text)
+    {
+        crashSize = std::min(text.size(), sizeof crashText);
+        std::memcpy(crashText, text.data(), crashSize);
+    }
+
+private:
+    static constexpr std::array<int, 4> signals_ = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+    std::array<struct sigaction, 4> old_ {};
+    stack_t stack_ {};
+    stack_t oldStack_ {};
+    std::terminate_handler terminate_ = nullptr;
+    alignas(16) char stackBytes_[64 * 1024];
+};
+
+// "BASE64 id" on every line, the ids counting up from 0. Read no further than a token table of
+// the model can reach.
 bool tokenTable(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::string line;
     int id = 0;
+    std::int64_t read = 0;
     while (std::getline(in, line)) {
+        read += std::int64_t(line.size()) + 1;
+        if (read > SpeechRuntime::files.back().largest || id >= MoonshineDecoder::tokenCount)
+            return false;
         const std::size_t gap = line.find(' ');
         if (gap == 0 || gap == std::string::npos || line.substr(gap + 1) != std::to_string(id))
             return false;
@@ -81,53 +141,54 @@ bool tokenTable(const std::string& path)
     return id == MoonshineDecoder::tokenCount;
 }
 
-} // namespace
-
-std::string runtimeProblem(const std::string& what, const std::string& folder)
+std::int64_t sizeOf(const std::string& path)
 {
-    return "The English speech recognizer is incomplete: " + what + " in " + quoted(folder)
-        + ". Run scripts/install-deps, then build (or install) Tavrix again.";
+    struct stat s { };
+    return ::stat(path.c_str(), &s) == 0 ? std::int64_t(s.st_size) : -1;
 }
+
+} // namespace
 
 MoonshineDecoder::~MoonshineDecoder()
 {
     if (recognizer_ && api_)
         api_->destroy(static_cast<const SherpaOnnx::OfflineRecognizer*>(recognizer_));
     delete api_;
-    // The library stays loaded: its threads may still be winding down.
+    // The libraries stay loaded: their threads may still be winding down.
 }
 
-bool MoonshineDecoder::load(const std::string& folder, int threads, std::string* why)
+bool MoonshineDecoder::load(const std::string& folder, const LoadOptions& options, std::string* why)
 {
     auto fail = [&](const std::string& what) {
-        *why = runtimeProblem(what, folder);
+        *why = SpeechRuntime::incomplete(what, folder);
         return false;
     };
-    const std::string base = folder + '/';
-    for (const char* name :
-        {SherpaOnnx::library, SherpaOnnx::runtimeLibrary, encoderFile, decoderFile, tokensFile})
-        if (!regularFile(base + name))
-            return fail(quoted(name) + " is missing");
-    for (const auto& [name, size] :
-        {std::pair {encoderFile, encoderSize}, std::pair {decoderFile, decoderSize}}) {
-        std::int64_t found = 0;
-        regularFile(base + name, &found);
-        if (found != size)
-            return fail(quoted(name) + " is damaged or not the model Tavrix is built for");
+    if (const std::optional<SpeechRuntime::Problem> problem = SpeechRuntime::check(folder, options.cache)) {
+        *why = SpeechRuntime::sentence(*problem, folder);
+        return false;
     }
+    const std::string base = folder + '/';
+    for (const auto& [name, size] :
+        {std::pair {encoderFile, encoderSize}, std::pair {decoderFile, decoderSize}})
+        if (sizeOf(base + name) != size)
+            return fail(quoted(name) + " is not the model Tavrix is built for");
     if (!tokenTable(base + tokensFile))
         return fail(quoted(tokensFile) + " is not the token table of the model");
 
-    // The API library finds the ONNX Runtime beside itself.
+    const CrashText crash(options.crashOutput);
+    auto loading = [&](const std::string& file) {
+        CrashText::set(options.loading ? options.loading(file) : std::string());
+    };
+    // ONNX Runtime first, on its own, so that a crash inside it names it; the API library then finds
+    // it loaded under its name.
+    loading(SherpaOnnx::runtimeLibrary);
+    void* runtime = ::dlopen((base + SherpaOnnx::runtimeLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!runtime)
+        return fail(quoted(SherpaOnnx::runtimeLibrary) + " could not be loaded");
+    loading(SherpaOnnx::library);
     library_ = ::dlopen((base + SherpaOnnx::library).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library_) {
-        const char* error = ::dlerror();
-        const std::string text = error ? error : "";
-        const char* name = text.find(SherpaOnnx::runtimeLibrary) != std::string::npos
-            ? SherpaOnnx::runtimeLibrary
-            : SherpaOnnx::library;
-        return fail(quoted(name) + " could not be loaded");
-    }
+    if (!library_)
+        return fail(quoted(SherpaOnnx::library) + " could not be loaded");
     api_ = new Api;
     bool all = true;
     auto find = [&](auto& function, const char* symbol) {
@@ -155,15 +216,13 @@ bool MoonshineDecoder::load(const std::string& folder, int threads, std::string*
     config.model_config.moonshine.encoder = encoder.c_str();
     config.model_config.moonshine.merged_decoder = decoder.c_str();
     config.model_config.tokens = tokens.c_str();
-    config.model_config.num_threads = threads;
+    config.model_config.num_threads = options.threads;
     config.model_config.provider = "cpu";
     config.decoding_method = "greedy_search";
-    // A model the runtime cannot read ends in an exception that nothing catches.
-    terminateLine = SpeechProtocol::errorLine(runtimeProblem("the speech model is damaged", folder));
-    const std::terminate_handler before = std::set_terminate(onTerminate);
+    // The recogniser reads the encoder, the decoder and the token table: announced as the encoder,
+    // which SpeechRuntime::crashedLoading tells as the whole model.
+    loading(encoderFile);
     recognizer_ = api_->create(&config);
-    std::set_terminate(before);
-    terminateLine.clear();
     if (!recognizer_)
         return fail("the speech model could not be loaded");
     return true;

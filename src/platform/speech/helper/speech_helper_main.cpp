@@ -14,6 +14,7 @@
 #include "helper/moonshine_decoder.h"
 #include "helper/sphinx_decoder.h"
 #include "platform/speech/speech_protocol.h"
+#include "platform/speech/speech_runtime.h"
 #include "platform/speech/utterances.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/prctl.h>
@@ -78,8 +78,9 @@ bool writeLine(std::string line)
 }
 
 struct Arguments {
-    std::string hmm, lm, dict, moonshine, transcribe;
+    std::string hmm, lm, dict, moonshine, transcribe, cache;
     long parent = 0;
+    int threads = 0; // 0: modelThreads
 };
 
 bool parseArguments(int argc, char** argv, Arguments& a)
@@ -97,9 +98,15 @@ bool parseArguments(int argc, char** argv, Arguments& a)
             a.moonshine = value;
         else if (key == "--transcribe")
             a.transcribe = value;
+        else if (key == "--cache")
+            a.cache = value;
         else if (key == "--parent")
             a.parent = std::strtol(value, nullptr, 10);
-        else
+        else if (key == "--threads") {
+            a.threads = int(std::strtol(value, nullptr, 10));
+            if (a.threads < 1 || a.threads > 16)
+                return false;
+        } else
             return false;
     }
     if (argc % 2 != 1)
@@ -121,14 +128,19 @@ std::string runtimeBesideProgram()
     return exe.substr(0, exe.rfind('/')) + "/../lib/tavrix-speech";
 }
 
-// The processors this process may run on, at most four: the model's threads.
-int modelThreads()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    const int count = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
-    return std::clamp(count, 1, 4);
-}
+// The model's own threads. One: a caption job's utterances are decoded one after another, each
+// a few seconds of sound, and ONNX Runtime's threads share such small steps so poorly that two or
+// four of them finish a job no sooner than one (three minutes of dialogue: about 11 s on one
+// thread whether the program has one, two or four processors, and no less on two or four threads)
+// while they use two and four times its processor time, most of it waiting in a spin between
+// steps. sherpa-onnx's C API (release 1.13.4) passes ONNX Runtime no session option (such as
+// "session.intra_op.allow_spinning") and reads no environment variable for it; a single thread
+// runs every step on the calling thread and so never spins.
+//
+// Nor can the processor level (TX_CPU_LEVEL) reach the model: ONNX Runtime picks its kernels,
+// AVX-512 ones where the processor has them, from the processor's own report (cpuid and the
+// operating system's saved state), with no option or environment variable to cap them.
+constexpr int modelThreads = 1;
 
 // Answers the editor until its input ends; the exit code.
 template <typename Decoder> int serve(Decoder& decoder)
@@ -258,8 +270,14 @@ int transcribe(const Arguments& arguments)
 {
     const std::string folder = arguments.moonshine.empty() ? runtimeBesideProgram() : arguments.moonshine;
     MoonshineDecoder decoder;
+    MoonshineDecoder::LoadOptions options;
+    options.threads = arguments.threads > 0 ? arguments.threads : modelThreads;
+    options.cache = arguments.cache;
+    options.crashOutput = STDERR_FILENO;
+    options.loading
+        = [&folder](const std::string& file) { return SpeechRuntime::crashedLoading(file, folder) + '\n'; };
     std::string why;
-    if (!decoder.load(folder, modelThreads(), &why)) {
+    if (!decoder.load(folder, options, &why)) {
         std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
     }
@@ -315,7 +333,8 @@ int main(int argc, char** argv)
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     Arguments arguments;
     if (!parseArguments(argc, argv, arguments)) {
-        std::fprintf(stderr, "usage: tavrix-speech --transcribe FILE\n");
+        std::fprintf(stderr,
+            "usage: tavrix-speech --transcribe FILE [--moonshine FOLDER] [--cache FILE] [--threads N]\n");
         return 2;
     }
     if (!arguments.transcribe.empty())
@@ -326,8 +345,15 @@ int main(int argc, char** argv)
 
     if (!arguments.moonshine.empty()) {
         MoonshineDecoder moonshine;
+        MoonshineDecoder::LoadOptions options;
+        options.threads = arguments.threads > 0 ? arguments.threads : modelThreads;
+        options.cache = arguments.cache;
+        options.loading = [&arguments](const std::string& file) {
+            writeLine(SpeechProtocol::loadingLine(file));
+            return SpeechProtocol::errorLine(SpeechRuntime::crashedLoading(file, arguments.moonshine)) + '\n';
+        };
         std::string why;
-        if (!moonshine.load(arguments.moonshine, modelThreads(), &why)) {
+        if (!moonshine.load(arguments.moonshine, options, &why)) {
             writeLine(SpeechProtocol::errorLine(why));
             return 1;
         }
