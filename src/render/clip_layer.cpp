@@ -21,7 +21,8 @@ ImageRect frameOf(QSize size)
     return {0, 0, double(size.width()), double(size.height())};
 }
 
-// Seconds of composition time around a clip's drawn stretch within which its last frame is kept.
+// Seconds of composition time around a clip's drawn stretch within which its last frame is kept, and
+// behind the time drawn within which a layer drawing forward keeps a still or a title it drew.
 // The frames in flight at once lie a few frames apart, so a second covers them at any frame rate,
 // while playback or an export that has moved on lets go of the clips behind it: a timeline of
 // thousands of short clips would otherwise hold a decoded frame of every one.
@@ -29,8 +30,9 @@ constexpr double kLastFrameReach = 1.0;
 
 } // namespace
 
-ClipLayer::ClipLayer(EffectHooks hooks)
+ClipLayer::ClipLayer(EffectHooks hooks, Drawing drawing)
     : hooks_(std::move(hooks))
+    , drawing_(drawing)
 {
 }
 
@@ -194,9 +196,14 @@ std::optional<Image> ClipLayer::picture(const Clip& clip, double local, const Pr
     if (placed)
         placed->reset();
     const ImageRect frame = frameOf(size);
+    const double t = clip.start + local;
+    if (drawing_ == Drawing::forward) {
+        stills_.forgetDrawnBefore(t - kLastFrameReach);
+        titles_.forgetDrawnBefore(t - kLastFrameReach);
+    }
     switch (clip.kind) {
     case Clip::ClipKind::title:
-        return titles_.titleImage(clip.title.value_or(TitleSettings()), size);
+        return titles_.titleImage(clip.title.value_or(TitleSettings()), size, t);
     case Clip::ClipKind::color: {
         const RGBA c = clip.solid.value_or(RGBA {0, 0, 0, 1});
         opaque = c.a >= 1;
@@ -212,13 +219,12 @@ std::optional<Image> ClipLayer::picture(const Clip& clip, double local, const Pr
         // Animated pictures come through the media-ingest seam later; until then their first
         // frame decodes as a still.
         (void)local;
-        const std::optional<Image> still = stills_.still(item->url);
+        const std::optional<Image> still = stills_.still(item->url, t);
         if (!still)
             return std::nullopt;
         return fit(*still, size);
     }
     const std::optional<FrameRenderer::SourceFrame> frameNow = source ? source(clip.id) : std::nullopt;
-    const double t = clip.start + local;
     const std::lock_guard guard(lastLock_);
     forgetClipsOutside(project);
     forgetClipsAwayFrom(t);

@@ -4,8 +4,10 @@
 // Everything animatable is read at the clip-local time, so a clip's look travels with it.
 //
 // Owns the per-clip caches (last video frame of each clip near the time drawn, decoded stills, title
-// pictures, masks), each under its own lock, never held while calling out. Render threads, several
-// frames at once.
+// pictures, masks), each under its own lock, never held while calling out. A layer that draws the
+// timeline forward (an export's) also lets go of the stills and titles of the clips it has passed,
+// so that what it holds does not grow with the number of clips. Render threads, several frames at
+// once.
 // Space: render frame pixels (0, 0, W, H), origin bottom left, y up.
 #pragma once
 
@@ -56,7 +58,13 @@ public:
         ImageRect rect;
     };
 
-    explicit ClipLayer(EffectHooks hooks = {});
+    // How the times drawn follow one another: in any order (playback, scrubbing: the caches keep
+    // what they may be asked for again), or forward through the timeline once (an export: a still
+    // or title not drawn for a second of composition time before the time drawn is let go, and
+    // decoded or drawn again should a later clip show it).
+    enum class Drawing { anyOrder, forward };
+
+    explicit ClipLayer(EffectHooks hooks = {}, Drawing drawing = Drawing::anyOrder);
 
     // The clip's layer at composition time t, cropped to the frame; none when the clip has no
     // picture (missing media, an undecodable still, a video clip without a frame so far).
@@ -107,6 +115,7 @@ private:
     };
 
     EffectHooks hooks_;
+    Drawing drawing_;
     StillCache stills_;
     TitleImages titles_;
     CoverageCache masks_; // the clips' masks, shared by the frames in flight

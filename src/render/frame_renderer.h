@@ -35,8 +35,9 @@ public:
     // t: composition seconds. The result covers (0, 0, size); pixels outside are ignored.
     virtual Image render(const Project& project, double t, QSize size, const Source& source) const = 0;
     // A renderer that draws as this one does with empty caches of its own, for a job whose frames
-    // should neither mix into the caches of the preview nor stay cached after it ends (an export);
-    // none when this renderer keeps no caches and may be shared.
+    // should neither mix into the caches of the preview nor stay cached after it ends (an export),
+    // and which draws the timeline forward: its caches let go of what the clips it has passed
+    // needed. None when this renderer keeps no caches and may be shared.
     virtual std::shared_ptr<const FrameRenderer> withOwnCaches() const { return nullptr; }
 
     // The renderer every compositor of the process draws with (a BasicFrameRenderer until another

@@ -25,16 +25,17 @@ bool dissolves(const Image& mixed, const Image& from, const Image& to)
 
 } // namespace
 
-LayerStackRenderer::LayerStackRenderer(ClipLayer::EffectHooks effects, TransitionHook transitions)
+LayerStackRenderer::LayerStackRenderer(
+    ClipLayer::EffectHooks effects, TransitionHook transitions, ClipLayer::Drawing drawing)
     : effects_(std::move(effects))
-    , layers_(std::make_unique<ClipLayer>(effects_))
+    , layers_(std::make_unique<ClipLayer>(effects_, drawing))
     , transitions_(std::move(transitions))
 {
 }
 
 std::shared_ptr<const FrameRenderer> LayerStackRenderer::withOwnCaches() const
 {
-    return std::make_shared<LayerStackRenderer>(effects_, transitions_);
+    return std::make_shared<LayerStackRenderer>(effects_, transitions_, ClipLayer::Drawing::forward);
 }
 
 Image LayerStackRenderer::composite(const Image& layer, const Image& below, BlendMode mode)

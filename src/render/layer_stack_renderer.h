@@ -27,10 +27,11 @@ public:
     // Clips whose ends lie closer than this (seconds) are adjacent for a transition.
     static constexpr double kAdjacency = 0.05;
 
-    explicit LayerStackRenderer(ClipLayer::EffectHooks effects = {}, TransitionHook transitions = {});
+    explicit LayerStackRenderer(ClipLayer::EffectHooks effects = {}, TransitionHook transitions = {},
+        ClipLayer::Drawing drawing = ClipLayer::Drawing::anyOrder);
 
     Image render(const Project& project, double t, QSize size, const Source& source) const override;
-    // The same hooks with a clip layer of its own.
+    // The same hooks with a clip layer of its own, which draws forward (ClipLayer::Drawing).
     std::shared_ptr<const FrameRenderer> withOwnCaches() const override;
 
     // The layer over `below` in the mode. The blend filters weight the layer by its alpha

@@ -4,10 +4,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QUrl>
+#include <algorithm>
 
 namespace tx {
 
-std::optional<Image> StillCache::still(const QUrl& url)
+std::optional<Image> StillCache::still(const QUrl& url, double at)
 {
     if (!url.isLocalFile())
         return std::nullopt;
@@ -20,6 +21,7 @@ std::optional<Image> StillCache::still(const QUrl& url)
         for (auto it = entries_.begin(); it != entries_.end(); ++it)
             if (it->key == key) {
                 entries_.splice(entries_.begin(), entries_, it);
+                it->drawnAt = std::max(it->drawnAt, at);
                 return it->image;
             }
     }
@@ -40,7 +42,7 @@ std::optional<Image> StillCache::still(const QUrl& url)
             entries_.erase(it);
             break;
         }
-    entries_.push_front({key, image, bytes});
+    entries_.push_front({key, image, bytes, at});
     bytes_ += bytes;
     // The newest picture always stays, even alone above the budget.
     while (bytes_ > budget_ && entries_.size() > 1) {
@@ -48,6 +50,22 @@ std::optional<Image> StillCache::still(const QUrl& url)
         entries_.pop_back();
     }
     return image;
+}
+
+void StillCache::forgetDrawnBefore(double t)
+{
+    std::list<Entry> passed; // its pictures freed outside the lock
+    {
+        const std::lock_guard guard(lock_);
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            const auto next = std::next(it);
+            if (it->drawnAt < t) {
+                bytes_ -= it->bytes;
+                passed.splice(passed.end(), entries_, it);
+            }
+            it = next;
+        }
+    }
 }
 
 std::size_t StillCache::cachedBytes() const

@@ -14,6 +14,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tx {
 
@@ -234,7 +235,7 @@ TitleImages::Entry TitleImages::draw(const TitleSettings& title, QSize size)
     return {placedImage, std::size_t(held->sizeInBytes())};
 }
 
-Image TitleImages::titleImage(const TitleSettings& title, QSize size)
+Image TitleImages::titleImage(const TitleSettings& title, QSize size, double at)
 {
     if (size.width() <= 0 || size.height() <= 0
         || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -243,8 +244,10 @@ Image TitleImages::titleImage(const TitleSettings& title, QSize size)
     {
         std::unique_lock guard(lock_);
         for (;;) {
-            if (const auto it = cache_.constFind(k); it != cache_.cend())
+            if (const auto it = cache_.find(k); it != cache_.end()) {
+                it->drawnAt = std::max(it->drawnAt, at);
                 return it->image;
+            }
             if (!drawing_.contains(k))
                 break;
             drawnOne_.wait(guard);
@@ -268,6 +271,7 @@ Image TitleImages::titleImage(const TitleSettings& title, QSize size)
     if (drawn.image.isNull())
         return Image::color(ImageColor::clear());
     const Image image = drawn.image;
+    drawn.drawnAt = at;
     const std::lock_guard guard(lock_);
     if (const auto old = cache_.constFind(k); old != cache_.cend())
         bytes_ -= old->bytes;
@@ -278,6 +282,20 @@ Image TitleImages::titleImage(const TitleSettings& title, QSize size)
         bytes_ = 0;
     }
     return image;
+}
+
+void TitleImages::forgetDrawnBefore(double t)
+{
+    std::vector<Image> passed; // freed outside the lock
+    const std::lock_guard guard(lock_);
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->drawnAt < t) {
+            bytes_ -= it->bytes;
+            passed.push_back(std::move(it->image));
+            it = cache_.erase(it);
+        } else
+            ++it;
+    }
 }
 
 std::size_t TitleImages::cachedCount() const

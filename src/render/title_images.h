@@ -2,7 +2,9 @@
 // cached by every title field and the frame size so that a title is drawn once and reused by every
 // frame until its settings or the frame size change. The cache holds 8-bit pictures cropped to
 // their drawn bounds (60 titles at 4K stay small) and is emptied whenever it holds more than
-// `kCapacity` entries (a slider dragged over a title makes a new key per value).
+// `kCapacity` entries (a slider dragged over a title makes a new key per value). Each picture notes
+// the latest composition time it was drawn for, so that a job drawing the timeline forward (an
+// export) lets go of the titles it has passed (forgetDrawnBefore).
 //
 // Render threads, several frames at once: the cache is read and written under its lock, the
 // drawing happens outside it; a frame that misses a key another frame is drawing waits for that
@@ -42,8 +44,10 @@ public:
 
     // The title picture over (0, 0, W, H), W and H the size's whole pixels; transparent outside
     // what was drawn. Without a QGuiApplication, or for an empty size: an infinite transparent
-    // picture that is not cached.
-    Image titleImage(const TitleSettings& title, QSize size);
+    // picture that is not cached. `at`: the composition seconds it is drawn for.
+    Image titleImage(const TitleSettings& title, QSize size, double at = 0);
+    // Lets go of the pictures last drawn for a time before `t`.
+    void forgetDrawnBefore(double t);
 
     // Every title field and the frame size, "|"-separated, numbers in full precision (C locale).
     static QString key(const TitleSettings& title, QSize size);
@@ -65,6 +69,7 @@ private:
     struct Entry {
         Image image;
         std::size_t bytes = 0;
+        double drawnAt = 0; // the latest composition seconds it was drawn for
     };
     static Entry draw(const TitleSettings& title, QSize size);
 
