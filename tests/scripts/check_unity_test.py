@@ -277,5 +277,77 @@ class CheckFloors(unittest.TestCase):
                 self.assertEqual(code, 1)
 
 
+# Hand-written vector halves and the level test that runs them: one named by a case, one run inside
+# another (named too), a helper inlined into its half, and the compiler's builds of a picked body.
+HALVES = {
+    **FLOORS,
+    "src/low/fast.cpp": """
+        #include "low/base.h"
+        namespace tx {
+        [[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline int widen(int v) { return v; }
+        [[gnu::target("arch=x86-64-v3")]] int rowV3(const float* s, int n)
+        {
+            return widen(n);
+        }
+        template <class F>
+        [[gnu::target("arch=x86-64-v3,no-fma")]] void blendRunV3(const F& f, float* d, int n) { f(d, n); }
+        } // namespace tx
+        """,
+    "src/low/fast.h": """
+        #pragma once
+        // rowV3's caller.
+        namespace tx {
+        [[gnu::target("arch=x86-64-v3")]] inline void stepV3(float* o) { o[0] = 1; }
+        template <auto Body, typename... Args> [[gnu::target("arch=x86-64-v3")]] void onV3(Args&&... args)
+        {
+            Body(args...);
+        }
+        } // namespace tx
+        """,
+    "tests/low/kernel_levels_test.cpp": """
+        #include "low/fast.h"
+        namespace tx::test {
+        // stepV3 runs in every row.
+        const Case cases[] = {
+            {"row", "rowV3 stepV3", [] {}},
+            {"blend modes", "blendRunV3 onV3", [] {}},
+        };
+        }
+        """,
+}
+
+
+class CheckVectorHalves(unittest.TestCase):
+    run_on = CheckUnity.run_on
+
+    def test_every_half_named_by_a_case_passes(self):
+        code, lines = self.run_on(HALVES)
+        self.assertEqual(lines, [])
+        self.assertEqual(code, 0)
+
+    def test_reports_a_half_no_case_names(self):
+        where = "add a case that runs it beside its plain form, naming it in the case's halves " \
+            "(tests/low/kernel_levels_test.cpp)"
+        level_test = HALVES["tests/low/kernel_levels_test.cpp"]
+        cases = [
+            ("a half left out of the cases",
+                {"tests/low/kernel_levels_test.cpp": level_test.replace('"rowV3 stepV3"', '"rowV3"')},
+                ["src/low/fast.h:4: stepV3 is built with [[gnu::target]] and no level test runs it: " + where]),
+            ("a half named only in a comment",
+                {"tests/low/kernel_levels_test.cpp": level_test.replace('"blendRunV3 onV3"', '"onV3"')
+                    + "// blendRunV3 is run through the blend filters.\n"},
+                ["src/low/fast.cpp:9: blendRunV3 is built with [[gnu::target]] and no level test runs it: "
+                 + where]),
+            ("a new half in another file",
+                {"src/high/fast.cpp": '[[gnu::target("arch=x86-64-v4")]] void topV4(float* o, int n) {}\n'},
+                ["src/high/fast.cpp:1: topV4 is built with [[gnu::target]] and no level test runs it: " + where]),
+        ]
+        for name, changes, expected in cases:
+            with self.subTest(name):
+                code, lines = self.run_on({**HALVES, **changes})
+                self.assertEqual(sorted(lines), sorted(expected))
+                self.assertEqual(code, 1)
+
+
 if __name__ == "__main__":
     unittest.main()

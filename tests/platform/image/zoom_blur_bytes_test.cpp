@@ -5,6 +5,7 @@
 // repeat).
 #include "image_test_support.h"
 
+#include "platform/image/image_node.h"
 #include "platform/image/zoom_blur.h"
 
 #include <gtest/gtest.h>
