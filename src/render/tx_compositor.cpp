@@ -6,6 +6,7 @@
 #include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/player_composition_video_source.h"
 #include "platform/media/video_render_context.h"
+#include "platform/media/yuv_frame_edits.h"
 #include "platform/sys/clock.h"
 #include "render/frame_renderer.h"
 #include "render/picture_in_picture_node.h"
@@ -62,7 +63,7 @@ PixelBufferRef wholeFrame(
     if (!frame || frame->width() != out->width() || frame->height() != out->height())
         return nullptr;
     for (const PixelBufferRef& source : sources)
-        if (frame->owner().get() == source.get() && frame->data() == source->pixelAddress()
+        if (frame->owner().get() == source.get() && frame->address() == source->pixelAddress()
             && frame->bytesPerRow() == source->bytesPerRow() && source->size() == out->size())
             return source;
     for (const PixelBufferRef& source : sources)
@@ -81,7 +82,7 @@ std::shared_ptr<const YuvPicture> yuvOf(
     if (!frame)
         return nullptr;
     for (const PixelBufferRef& source : sources)
-        if (frame->owner().get() == source.get() && frame->data() == source->pixelAddress()
+        if (frame->owner().get() == source.get() && frame->address() == source->pixelAddress()
             && frame->bytesPerRow() == source->bytesPerRow() && (!size || source->size() == *size))
             return source->yuvSource();
     return nullptr;
@@ -290,11 +291,18 @@ void TXCompositor::draw(AsynchronousVideoCompositionRequest& request)
         if (!frame)
             return std::nullopt;
         sources.push_back(frame);
-        // Read only when the picture is rendered: a frame handed on whole is never converted.
+        // Converted to BGRA only when something reads its bytes: a frame handed on whole never is,
+        // nor one a look reads through its YUV samples.
         const std::uint8_t* pixels = frame->pixelAddress();
         const int w = frame->width(), h = frame->height(), bpr = frame->bytesPerRow();
         const bool full = opaque(*frame);
-        Image image = Image::fromBgra(std::shared_ptr<const void>(std::move(frame)), pixels, w, h, bpr, full);
+        const std::shared_ptr<const YuvPicture>& yuv = frame->yuvSource();
+        const std::optional<YuvSource> samples
+            = yuv && yuv->width() == w && yuv->height() == h ? yuvSourceOf(*yuv) : std::nullopt;
+        PixelBuffer* bytes = frame.get();
+        Image image = Image::fromDecodedFrame(
+            std::shared_ptr<const void>(std::move(frame)), pixels, w, h, bpr, full,
+            [bytes] { bytes->ensurePixels(); }, samples);
         if (route->orientation != 1)
             image = image.oriented(int(route->orientation));
         // The sample aspect ratio is along the stored rows; a quarter turn puts it on the columns.
@@ -319,9 +327,18 @@ void TXCompositor::draw(AsynchronousVideoCompositionRequest& request)
                 frame->ensurePixels();
             ImageRenderer().render(picture, PixelRect {0, 0, width, height}, data, bytesPerRow);
         });
+    } else if (std::optional<VideoRenderContext::DrawnPicture> drawn = context_->newYuvPicture()) {
+        // Drawn straight into the encoder's planes (a look's pass writes them from its values);
+        // BGRA pixels, should anything read them, are made from those planes. The sources' bytes
+        // are made as the render reads them.
+        imageRenderer_.renderYuv420(
+            picture, PixelRect {0, 0, size.width(), size.height()}, *context_->drawnPlanes(), drawn->planes);
+        out->setOpaque(true);
+        out->setDrawnYuv(drawn->picture);
+        out->deferPixels([yuv = drawn->picture](std::uint8_t* data, int bytesPerRow, int width, int height) {
+            yuvToBgra(*yuv, data, bytesPerRow, width, height);
+        });
     } else {
-        for (const PixelBufferRef& frame : sources)
-            frame->ensurePixels();
         imageRenderer_.render(
             picture, PixelRect {0, 0, size.width(), size.height()}, out->data(), out->bytesPerRow());
     }

@@ -201,8 +201,9 @@ TEST_F(ExportYuv, AChangedClipIsComposedInRgb)
     }
 }
 
-// A frame encoded from the decoder's YUV picture is never converted to BGRA on the way; a composed
-// one is, once.
+// A frame encoded from the decoder's YUV picture is never converted to BGRA on the way, nor is one
+// whose colours a look (here an opacity over the background) changes, which reads the samples; a
+// picture the frame resamples is, once.
 TEST_F(ExportYuv, AnUnchangedClipIsNeverConvertedToBgra)
 {
     const QString in = source("bars-sd.mp4", "smptehdbars=size=640x360:rate=30:duration=1");
@@ -213,7 +214,8 @@ TEST_F(ExportYuv, AnUnchangedClipIsNeverConvertedToBgra)
         std::uint64_t converted;
     } cases[] = {
         {"unchanged", {}, kFrames, 0},
-        {"opacity", [](Clip& c) { c.transform.opacity = Keyframed(0.5); }, 0, kFrames},
+        {"opacity", [](Clip& c) { c.transform.opacity = Keyframed(0.5); }, 0, 0},
+        {"scale", [](Clip& c) { c.transform.scale = Keyframed(0.5); }, 0, kFrames},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,8 @@
 #include "model/project.h"
 #include "platform/media/asynchronous_video_composition_request.h"
 #include "platform/media/video_render_context.h"
+#include "platform/media/yuv_conversion.h"
+#include "platform/media/yuv_frame_edits.h"
 #include "platform/sys/clock.h"
 #include "render/basic_frame_renderer.h"
 #include "render/tx_instruction.h"
@@ -260,6 +262,85 @@ TEST(TXCompositorTest, AFullFrameSourceIsCopiedWhenOpaqueAndBlendedOverTheBackgr
     ASSERT_EQ(results.at(1).outcome, Outcome::composed);
     EXPECT_EQ(pixelAt(*results.at(1).buffer, 0, 0), 0xFF0000FFu) << "the background shows through";
     EXPECT_EQ(pixelAt(*results.at(1).buffer, 1, 0), 0xFF102030u);
+}
+
+// A frame for an encoder of 8-bit 4:2:0 pictures is drawn straight into its planes, in its matrix:
+// within a code value of converting the frame's BGRA render, which is made from those planes should
+// anything read it. A source handed on whole is not drawn again.
+TEST(TXCompositorTest, AFrameForAnEncoderIsDrawnInItsPlanes)
+{
+    LiveProject live;
+    Project p;
+    p.settings.width = 16;
+    p.settings.height = 8;
+    p.settings.background = RGBA {0, 0, 1, 1}; // blue
+    Clip clip;
+    clip.duration = 5;
+    p.tracks[2].clips = {clip};
+    live.set(p);
+    // An 8x8 source with a ramp, fitted into 16x8 between blue bars.
+    auto ramp = std::make_shared<PixelBuffer>(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            std::uint8_t* px = ramp->row(y) + 4 * x;
+            px[0] = std::uint8_t(x * 30);
+            px[1] = std::uint8_t(y * 30);
+            px[2] = 200;
+            px[3] = 255;
+        }
+    ramp->setOpaque(true);
+    auto whole = std::make_shared<PixelBuffer>(16, 8);
+    whole->fill(0xFF405060u);
+    whole->setOpaque(true);
+    const LiveProject::Routes routes {{clip.id, LiveProject::Route {7, 1, {8, 8}}}};
+    const auto instruction = std::make_shared<TXInstruction>(
+        TimeRange {MediaTime::zero(), MediaTime(10, 1)}, std::vector<std::int32_t> {7}, routes);
+    const auto draw = [&](std::shared_ptr<VideoRenderContext> context, PixelBufferRef source) {
+        TXCompositor compositor(
+            TXCompositor::Options {&live, std::make_shared<BasicFrameRenderer>(), nullptr, 2, nullptr});
+        compositor.renderContextChanged(std::move(context));
+        Outcomes outcomes;
+        compositor.startRequest(request(1, instruction, {{7, source}}, nullptr, outcomes.completion(0)));
+        const auto results = outcomes.waitFor(1);
+        EXPECT_EQ(results.at(0).outcome, Outcome::composed);
+        return results.at(0).buffer;
+    };
+    const PixelBufferRef planes
+        = draw(std::make_shared<VideoRenderContext>(QSize(16, 8), YuvMatrix::bt709), ramp);
+    const PixelBufferRef bgra = draw(std::make_shared<VideoRenderContext>(QSize(16, 8)), ramp);
+    ASSERT_TRUE(planes && bgra);
+    ASSERT_TRUE(planes->drawnYuv());
+    EXPECT_FALSE(bgra->drawnYuv());
+    EXPECT_FALSE(planes->hasPixels());
+    const auto drawn = yuvSourceOf(*planes->drawnYuv());
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->matrix, YuvMatrix::bt709);
+    // The BGRA render converted as the movie writer converts it.
+    std::vector<std::uint8_t> y(16 * 8), u(8 * 4), v(8 * 4);
+    std::uint8_t* data[4] = {y.data(), u.data(), v.data(), nullptr};
+    const int strides[4] = {16, 8, 8, 0};
+    ASSERT_TRUE(bgraToYuv(*bgra, YuvLayout::yuv420, YuvMatrix::bt709, data, strides));
+    int worst = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int w = k ? 8 : 16, h = k ? 4 : 8;
+        const std::vector<std::uint8_t>& want = k == 0 ? y : k == 1 ? u : v;
+        for (int r = 0; r < h; ++r)
+            for (int x = 0; x < w; ++x)
+                worst = std::max(worst,
+                    std::abs(int(drawn->data[k][std::ptrdiff_t(r) * drawn->stride[k] + x])
+                        - int(want[std::size_t(r * w + x)])));
+    }
+    EXPECT_LE(worst, 1);
+    // The pixels, when read, come from the planes: the bars stay blue.
+    EXPECT_TRUE(planes->isOpaque());
+    const std::uint8_t* bar = planes->row(3);
+    EXPECT_GT(bar[0], 200);
+    EXPECT_LT(bar[2], 30);
+    // A source that is the whole frame is handed on as it is.
+    const PixelBufferRef handed
+        = draw(std::make_shared<VideoRenderContext>(QSize(16, 8), YuvMatrix::bt709), whole);
+    EXPECT_EQ(handed.get(), whole.get());
+    EXPECT_FALSE(handed->drawnYuv());
 }
 
 } // namespace tx

@@ -21,7 +21,7 @@ const float kByteToFloat[256] = {
 };
 
 BgraNode::BgraNode(std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height,
-    int bytesPerRow, bool opaque)
+    int bytesPerRow, bool opaque, std::function<void()> makeBytes, std::optional<YuvSource> yuv)
     : ImageNode({0, 0, double(width), double(height)}, {})
     , owner_(std::move(owner))
     , data_(data)
@@ -29,7 +29,15 @@ BgraNode::BgraNode(std::shared_ptr<const void> owner, const std::uint8_t* data, 
     , height_(height)
     , bytesPerRow_(bytesPerRow)
     , opaque_(opaque)
+    , makeBytes_(std::move(makeBytes))
+    , yuv_(yuv && yuv->width == width && yuv->height == height ? yuv : std::nullopt)
 {
+}
+
+void BgraNode::makeDeferredBytes() const
+{
+    makeBytes_();
+    made_.store(true, std::memory_order_release);
 }
 
 std::optional<ImageNode::Backdrop> BgraNode::backdrop(const PixelRect& r) const
@@ -93,9 +101,10 @@ const BgraNode* clampedOpaqueBytes(const ImageNode& node)
 }
 
 NodePtr makeBgraNode(std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height,
-    int bytesPerRow, bool opaque)
+    int bytesPerRow, bool opaque, std::function<void()> makeBytes, std::optional<YuvSource> yuv)
 {
-    return std::make_shared<BgraNode>(std::move(owner), data, width, height, bytesPerRow, opaque);
+    return std::make_shared<BgraNode>(
+        std::move(owner), data, width, height, bytesPerRow, opaque, std::move(makeBytes), yuv);
 }
 
 } // namespace tx

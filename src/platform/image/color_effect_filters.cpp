@@ -151,7 +151,8 @@ struct ToneSegments {
 
 // The curve at v. The segment's coefficients are chosen by comparisons, without loops or loads
 // inside a choice, so that a block of pixels goes through at once; a value that is not a number
-// passes no comparison and stays not a number.
+// passes no comparison and stays not a number. At the last point itself the last segment's cubic
+// ends (within a rounding of its height), as the vectors take it without a test of their own.
 [[gnu::always_inline]] inline float toneAt(const ToneSegments& k, float v)
 {
     const int s = toneSegment(k, v);
@@ -163,7 +164,7 @@ struct ToneSegments {
     const float r = p3 ? k.r[3] : p2 ? k.r[2] : p1 ? k.r[1] : k.r[0];
     const float t = v - x0;
     const float inside = a + t * (b + t * (q + t * r));
-    return v <= k.x0 ? k.y0 + (v - k.x0) * k.s0 : v >= k.x4 ? k.y4 + (v - k.x4) * k.s4 : inside;
+    return v <= k.x0 ? k.y0 + (v - k.x0) * k.s0 : v > k.x4 ? k.y4 + (v - k.x4) * k.s4 : inside;
 }
 
 // The curve over pixels [from, m) of a block, one by one, as a colour filter takes them. Built for
@@ -214,19 +215,28 @@ template <bool Even>
     return _mm256_sub_epi32(_mm256_setzero_si256(), above);
 }
 
+// The cubic of each value's segment, for values from the first point up to below the last: the
+// arithmetic of toneAt there.
+template <bool Even>
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256 toneInsideV3(
+    const ToneRowsV3& t, __m256 v)
+{
+    const __m256i seg = toneSegmentV3<Even>(t, v);
+    const __m256 d = _mm256_sub_ps(v, _mm256_permutevar_ps(t.start, seg));
+    __m256 inside = _mm256_fmadd_ps(d, _mm256_permutevar_ps(t.r, seg), _mm256_permutevar_ps(t.q, seg));
+    inside = _mm256_fmadd_ps(d, inside, _mm256_permutevar_ps(t.b, seg));
+    return _mm256_fmadd_ps(d, inside, _mm256_permutevar_ps(t.a, seg));
+}
+
 // The curve at the eight values of v at or above the first point (or not numbers), for processors
 // with AVX2: the arithmetic of toneAt. At the first point itself the first segment gives y0
 // exactly, as the line below it does.
 template <bool Even>
 [[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline __m256 toneAtV3(const ToneRowsV3& t, __m256 v)
 {
-    const __m256i seg = toneSegmentV3<Even>(t, v);
-    const __m256 d = _mm256_sub_ps(v, _mm256_permutevar_ps(t.start, seg));
-    __m256 inside = _mm256_fmadd_ps(d, _mm256_permutevar_ps(t.r, seg), _mm256_permutevar_ps(t.q, seg));
-    inside = _mm256_fmadd_ps(d, inside, _mm256_permutevar_ps(t.b, seg));
-    inside = _mm256_fmadd_ps(d, inside, _mm256_permutevar_ps(t.a, seg));
+    const __m256 inside = toneInsideV3<Even>(t, v);
     const __m256 beyond = _mm256_fmadd_ps(_mm256_sub_ps(v, t.x4), t.s4, t.y4);
-    return _mm256_blendv_ps(inside, beyond, _mm256_cmp_ps(v, t.x4, _CMP_GE_OQ));
+    return _mm256_blendv_ps(inside, beyond, _mm256_cmp_ps(v, t.x4, _CMP_GT_OQ));
 }
 
 // The same for values that may lie below the first point, which follow the line there.
@@ -237,38 +247,70 @@ template <bool Even>
     return _mm256_blendv_ps(toneAtV3<Even>(t, v), below, _mm256_cmp_ps(v, t.x0, _CMP_LE_OQ));
 }
 
-// The curve over the whole vectors of a block, for processors with AVX2, unpremultiplying as a
-// colour filter does. Returns the pixels done; the plain loop does the rest.
-template <bool Even>
-[[gnu::target("arch=x86-64-v3")]] int toneCurveV3(const ToneTable& table, ColourPlanes& p, int m)
+// The table's rows as toneCurveV3 reads them.
+[[gnu::target("arch=x86-64-v3"), gnu::always_inline]] inline ToneRowsV3 toneRows(const ToneTable& table)
 {
     const ToneSegments& k = table.k;
-    const ToneRowsV3 t {_mm256_load_ps(table.start), _mm256_load_ps(table.a), _mm256_load_ps(table.b),
+    return {_mm256_load_ps(table.start), _mm256_load_ps(table.a), _mm256_load_ps(table.b),
         _mm256_load_ps(table.q), _mm256_load_ps(table.r), _mm256_set1_ps(k.x1), _mm256_set1_ps(k.x2),
         _mm256_set1_ps(k.x3), _mm256_set1_ps(k.x0), _mm256_set1_ps(k.x4), _mm256_set1_ps(k.y0),
         _mm256_set1_ps(k.y4), _mm256_set1_ps(k.s0), _mm256_set1_ps(k.s4), _mm256_set1_ps(k.step),
         _mm256_set1_ps(k.shift)};
+}
+
+// The curve over the eight pixels from j on, whatever they hold: translucent pixels unpremultiplied
+// as a colour filter does, values beyond the end points on the lines there.
+template <bool Even>
+[[gnu::target("arch=x86-64-v3"), gnu::noinline]] void toneEightV3(
+    const ToneTable& table, ColourPlanes& p, int j)
+{
+    const ToneRowsV3 t = toneRows(table);
     const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    const __m256 a = _mm256_load_ps(p.c[3] + j);
+    // Alpha 1 throughout: dividing and multiplying by it would change nothing.
+    const bool opaque = _mm256_movemask_ps(_mm256_cmp_ps(a, one, _CMP_EQ_OQ)) == 0xff;
+    const __m256 u
+        = opaque ? one : _mm256_blendv_ps(one, _mm256_div_ps(one, a), _mm256_cmp_ps(a, zero, _CMP_GT_OQ));
+    __m256 v[3];
+    for (int c = 0; c < 3; ++c) {
+        v[c] = _mm256_load_ps(p.c[c] + j);
+        if (!opaque)
+            v[c] = _mm256_mul_ps(v[c], u);
+    }
+    // Only a value below the first point takes the line there: one test for the three planes.
+    const __m256 least = _mm256_min_ps(_mm256_min_ps(v[0], v[1]), v[2]);
+    const bool below = _mm256_movemask_ps(_mm256_cmp_ps(least, t.x0, _CMP_LT_OQ)) != 0;
+    for (int c = 0; c < 3; ++c) {
+        const __m256 curved = below ? toneAtAnyV3<Even>(t, v[c]) : toneAtV3<Even>(t, v[c]);
+        _mm256_store_ps(p.c[c] + j, opaque ? curved : _mm256_mul_ps(curved, a));
+    }
+}
+
+// The curve over the whole vectors of a block, for processors with AVX2, unpremultiplying as a
+// colour filter does. Eight opaque pixels whose values all lie from the first point to the last (a
+// picture's colours) take their segments' cubics alone; any others go through toneEightV3.
+// Returns the pixels done; the plain loop does the rest.
+template <bool Even>
+[[gnu::target("arch=x86-64-v3")]] int toneCurveV3(const ToneTable& table, ColourPlanes& p, int m)
+{
+    const ToneRowsV3 t = toneRows(table);
+    const __m256 one = _mm256_set1_ps(1.0f);
     int j = 0;
     for (; j + 8 <= m; j += 8) {
         const __m256 a = _mm256_load_ps(p.c[3] + j);
-        // Alpha 1 throughout: dividing and multiplying by it would change nothing.
-        const bool opaque = _mm256_movemask_ps(_mm256_cmp_ps(a, one, _CMP_EQ_OQ)) == 0xff;
-        const __m256 u
-            = opaque ? one : _mm256_blendv_ps(one, _mm256_div_ps(one, a), _mm256_cmp_ps(a, zero, _CMP_GT_OQ));
-        __m256 v[3];
-        for (int c = 0; c < 3; ++c) {
-            v[c] = _mm256_load_ps(p.c[c] + j);
-            if (!opaque)
-                v[c] = _mm256_mul_ps(v[c], u);
-        }
-        // Only a value below the first point takes the line there: one test for the three planes.
+        const __m256 v[3]
+            = {_mm256_load_ps(p.c[0] + j), _mm256_load_ps(p.c[1] + j), _mm256_load_ps(p.c[2] + j)};
         const __m256 least = _mm256_min_ps(_mm256_min_ps(v[0], v[1]), v[2]);
-        const bool below = _mm256_movemask_ps(_mm256_cmp_ps(least, t.x0, _CMP_LT_OQ)) != 0;
-        for (int c = 0; c < 3; ++c) {
-            const __m256 curved = below ? toneAtAnyV3<Even>(t, v[c]) : toneAtV3<Even>(t, v[c]);
-            _mm256_store_ps(p.c[c] + j, opaque ? curved : _mm256_mul_ps(curved, a));
+        const __m256 most = _mm256_max_ps(_mm256_max_ps(v[0], v[1]), v[2]);
+        // Not a number fails every test here.
+        const __m256 plain = _mm256_and_ps(_mm256_cmp_ps(a, one, _CMP_EQ_OQ),
+            _mm256_and_ps(_mm256_cmp_ps(least, t.x0, _CMP_GE_OQ), _mm256_cmp_ps(most, t.x4, _CMP_LE_OQ)));
+        if (_mm256_movemask_ps(plain) != 0xff) {
+            toneEightV3<Even>(table, p, j);
+            continue;
         }
+        for (int c = 0; c < 3; ++c)
+            _mm256_store_ps(p.c[c] + j, toneInsideV3<Even>(t, v[c]));
     }
     return j;
 }

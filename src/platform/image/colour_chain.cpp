@@ -6,6 +6,7 @@
 #include "platform/image/image_node.h"
 #include "platform/image/pixel_convert.h"
 #include "platform/image/rgba_transpose.h"
+#include "platform/image/yuv420_rows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -227,7 +228,7 @@ public:
     }
 
     // The n pixels from working-space (x, y) on, read from a row of working values…
-    template <class Out> bool run(const float* in, Out* out, int n, int x, int y) const
+    template <class Out> bool run(const float* in, const Out& out, int n, int x, int y) const
     {
         const auto split = [in](ColourPlanes& p, int x0, int m) {
             splitIntoPlanesPicked(in + std::ptrdiff_t(x0) * 4, p, m);
@@ -235,9 +236,10 @@ public:
         return runBlocks(split, out, n, x, y);
     }
     // …or straight from a picture's BGRA bytes, one pass into the planes with the same values;
-    // written as working values or as the 8-bit BGRA a render ends in. Written as bytes, whether
-    // every alpha written was exactly 1 before its conversion.
-    template <class Out> bool runBytes(const std::uint8_t* in, Out* out, int n, int x, int y) const
+    // written as working values, as the 8-bit BGRA a render ends in, or as a row of the encoder's
+    // 4:2:0 planes. Written as bytes or planes, whether every alpha written was exactly 1 before its
+    // conversion.
+    template <class Out> bool runBytes(const std::uint8_t* in, const Out& out, int n, int x, int y) const
     {
         const auto convert = [in](ColourPlanes& p, int x0, int m) {
             bgraToPlanes(in + std::ptrdiff_t(x0) * 4, p.c[0], p.c[1], p.c[2], p.c[3], m);
@@ -245,9 +247,19 @@ public:
         return runBlocks(convert, out, n, x, y);
     }
 
+    // …or from a decoded picture's 4:2:0 samples, its stored row `row`.
+    template <class Out> bool runYuv(const YuvSource& in, int row, const Out& out, int n, int x, int y) const
+    {
+        const auto convert = [&in, row, x](ColourPlanes& p, int x0, int m) {
+            yuvToPlanesRow(in, x + x0, row, m, p.c[0], p.c[1], p.c[2], p.c[3]);
+        };
+        return runBlocks(convert, out, n, x, y);
+    }
+
 private:
     // read(p, x0, m) fills p with the m pixels from x + x0 on.
-    template <class Read, class Out> bool runBlocks(const Read& read, Out* out, int n, int x, int y) const
+    template <class Read, class Out>
+    bool runBlocks(const Read& read, const Out& out, int n, int x, int y) const
     {
         const ColourTable* t = table();
         ColourPlanes p;
@@ -259,10 +271,13 @@ private:
                 t->apply(p, m);
             else
                 runStages(stages_, p, m, x + x0, y);
-            if constexpr (std::is_same_v<Out, float>) {
+            if constexpr (std::is_same_v<Out, float*>) {
                 joinFromPlanesPicked(p, out + std::ptrdiff_t(x0) * 4, m);
-            } else {
+            } else if constexpr (std::is_same_v<Out, std::uint8_t*>) {
                 notOne |= !planesToBgra(p, out + std::ptrdiff_t(x0) * 4, m);
+            } else {
+                notOne |= !planesToYuvRow(p.c[0], p.c[1], p.c[2], p.c[3], m, *out.k,
+                    {out.row.luma ? out.row.luma + x0 : nullptr, out.row.u + x0, out.row.v + x0});
             }
         }
         return notOne == 0;
@@ -296,6 +311,11 @@ public:
             return;
         }
         const int w = out.rect.width;
+        if (const YuvSource* yuv = picture_->yuv()) {
+            for (int y = out.rect.y; y < out.rect.maxY(); ++y)
+                plan_->runYuv(*yuv, picture_->height() - 1 - y, out.row(y), w, out.rect.x, y);
+            return;
+        }
         for (int y = out.rect.y; y < out.rect.maxY(); ++y) {
             // A tile's rows are short runs far apart: the next one is asked for while this one runs.
             if (y + 1 < out.rect.maxY())
@@ -409,6 +429,18 @@ std::optional<ColourChainToBytes> colourChainToBytes(const ImageNode& picture)
             const float* in, std::uint8_t* out, int n, int x, int y) { return plan->run(in, out, n, x, y); },
         [plan](const std::uint8_t* in, std::uint8_t* out, int n, int x, int y) {
             return plan->runBytes(in, out, n, x, y);
+        },
+        [plan](const float* in, const ColourChainToBytes::YuvRow& out, int n, int x, int y) {
+            return plan->run(in, out, n, x, y);
+        },
+        [plan](const std::uint8_t* in, const ColourChainToBytes::YuvRow& out, int n, int x, int y) {
+            return plan->runBytes(in, out, n, x, y);
+        },
+        [plan](const YuvSource& in, int row, std::uint8_t* out, int n, int x, int y) {
+            return plan->runYuv(in, row, out, n, x, y);
+        },
+        [plan](const YuvSource& in, int row, const ColourChainToBytes::YuvRow& out, int n, int x, int y) {
+            return plan->runYuv(in, row, out, n, x, y);
         }};
 }
 

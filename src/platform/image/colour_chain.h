@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/image/image.h"
+#include "platform/image/yuv420_rows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -78,14 +79,26 @@ inline constexpr double kColourTablePixels = 512.0 * 512.0;
 inline constexpr std::size_t kColourTableStages = 8;
 
 // A colour chain drawn straight into 8-bit BGRA, for the end of a render: the chain's input, and
-// the chain over n pixels of a row from working-space (x, y) on, from the input's working values
-// or from a picture's bytes, written as ImageRenderer writes the chain's values (the same bytes),
-// with no row of working values between the stages and the bytes. Each says whether every alpha it
-// wrote was exactly 1 (such a pixel laid over anything shows as it is).
+// the chain over n pixels of a row from working-space (x, y) on, from the input's working values,
+// from a picture's bytes or from a decoded picture's 4:2:0 samples (its stored row `row`), written
+// as ImageRenderer writes the chain's values (the same bytes), with no row of working values
+// between the stages and the bytes; or written as a row of an encoder's 4:2:0 planes
+// (yuv420_rows.h, as planesToYuvRow writes the chain's values), with no bytes between the stages
+// and the planes. Each says whether every alpha it wrote was exactly 1 (such a pixel laid over
+// anything shows as it is).
 struct ColourChainToBytes {
+    // Where a row of planes goes: its first pixel's luma and chroma, in the matrix of `k`.
+    struct YuvRow {
+        YuvRowOut row;
+        const YuvCoefficients* k;
+    };
     std::shared_ptr<const ImageNode> input;
     std::function<bool(const float* in, std::uint8_t* out, int n, int x, int y)> fromValues;
     std::function<bool(const std::uint8_t* in, std::uint8_t* out, int n, int x, int y)> fromBytes;
+    std::function<bool(const float* in, const YuvRow& out, int n, int x, int y)> valuesToYuv;
+    std::function<bool(const std::uint8_t* in, const YuvRow& out, int n, int x, int y)> bytesToYuv;
+    std::function<bool(const YuvSource& in, int row, std::uint8_t* out, int n, int x, int y)> samplesToBytes;
+    std::function<bool(const YuvSource& in, int row, const YuvRow& out, int n, int x, int y)> samplesToYuv;
 };
 // Nothing when the picture is no colour chain.
 std::optional<ColourChainToBytes> colourChainToBytes(const ImageNode& picture);

@@ -274,6 +274,15 @@ Image Image::fromBgra(std::shared_ptr<const void> owner, const std::uint8_t* dat
     return Image(makeBgraNode(std::move(owner), data, width, height, bytesPerRow, opaque));
 }
 
+Image Image::fromDecodedFrame(std::shared_ptr<const void> owner, const std::uint8_t* data, int width,
+    int height, int bytesPerRow, bool opaque, std::function<void()> makeBytes, std::optional<YuvSource> yuv)
+{
+    if (!data || width <= 0 || height <= 0)
+        return empty();
+    return Image(
+        makeBgraNode(std::move(owner), data, width, height, bytesPerRow, opaque, std::move(makeBytes), yuv));
+}
+
 Image Image::fromQImage(const QImage& picture)
 {
     if (picture.isNull())

@@ -9,9 +9,12 @@
 #include "platform/image/affine_transform.h"
 #include "platform/image/image_color.h"
 #include "platform/image/image_rect.h"
+#include "platform/image/yuv420_rows.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 class QImage;
@@ -41,6 +44,12 @@ public:
     static Image fromBgra(const std::uint8_t* data, int width, int height, int bytesPerRow);
     static Image fromBgra(std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height,
         int bytesPerRow, bool opaque = false);
+    // A decoded frame held in place as the second form holds it, whose bytes `makeBytes` makes
+    // when something first reads them (any thread, possibly several at once), and whose 4:2:0
+    // samples `yuv` (of the same size; none: not known) a look may read instead of the bytes.
+    static Image fromDecodedFrame(std::shared_ptr<const void> owner, const std::uint8_t* data, int width,
+        int height, int bytesPerRow, bool opaque, std::function<void()> makeBytes,
+        std::optional<YuvSource> yuv);
     // Any 8-bit picture; converted to premultiplied BGRA when it is not already.
     static Image fromQImage(const QImage& picture);
 

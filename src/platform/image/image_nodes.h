@@ -3,15 +3,18 @@
 
 #include "platform/image/affine_transform.h"
 #include "platform/image/image_node.h"
+#include "platform/image/yuv420_rows.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
 namespace tx {
 
 NodePtr makeBgraNode(std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height,
-    int bytesPerRow, bool opaque = false);
+    int bytesPerRow, bool opaque = false, std::function<void()> makeBytes = {},
+    std::optional<YuvSource> yuv = std::nullopt);
 NodePtr makeCropNode(NodePtr input, const ImageRect& r);
 NodePtr makeClampNode(NodePtr input);
 NodePtr makeTransformNode(NodePtr input, const AffineTransform& t);

@@ -8,13 +8,18 @@
 #include "platform/image/pixel_convert.h"
 #include "platform/image/render_job.h"
 #include "platform/image/work_pool.h"
+#include "platform/image/yuv420_rows.h"
 
 #include <QImage>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <unordered_set>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -26,129 +31,9 @@ namespace {
 
 // Rows of a picture's bytes taken a band at a time by the work pool's threads.
 constexpr int kChainBandRows = 16;
-
-// Every pixel of rect computed tile by tile on the work pool.
-void renderNodeTiles(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const PixelRect& rect,
-    std::uint8_t* bgra, int bytesPerRow)
-{
-    RenderJob job(pool, buffers);
-    job.run(node, rect, [&](const TileView& t) {
-        for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
-            std::uint8_t* o = bgra + std::ptrdiff_t(rect.maxY() - 1 - y) * bytesPerRow
-                + std::ptrdiff_t(t.rect.x - rect.x) * 4;
-            floatsToBgra(t.row(y), o, t.rect.width);
-        }
-    });
-}
-
-// The pixels of rect outside `inside` (which lies within it) set to one pixel's bytes, in bands of
-// rows over the work pool.
-void fillAround(WorkPool& pool, const PixelRect& rect, const PixelRect& inside, const Pixel& value,
-    std::uint8_t* bgra, int bytesPerRow)
-{
-    std::uint8_t bytes[4];
-    floatsToBgra(&value.r, bytes, 1);
-    std::uint32_t word;
-    std::memcpy(&word, bytes, 4);
-    const auto fill = [word](std::uint8_t* o, int n) {
-        auto* p = reinterpret_cast<std::uint32_t*>(o);
-        int i = 0;
-#if defined(__SSE2__)
-        // Streamed past the caches: the bars are not read again until the frame is encoded, and a
-        // frame's worth of them would only push out what is.
-        for (; i < n && (reinterpret_cast<std::uintptr_t>(p + i) & 15) != 0; ++i)
-            p[i] = word;
-        const __m128i four = _mm_set1_epi32(int(word));
-        for (; i + 4 <= n; i += 4)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(p + i), four);
-#endif
-        std::fill(p + i, p + n, word);
-    };
-    pool.parallelFor((rect.height + kChainBandRows - 1) / kChainBandRows, [&](int band) {
-        const int y0 = rect.y + band * kChainBandRows, y1 = std::min(y0 + kChainBandRows, rect.maxY());
-        for (int y = y0; y < y1; ++y) {
-            std::uint8_t* o = bgra + std::ptrdiff_t(rect.maxY() - 1 - y) * bytesPerRow;
-            if (y < inside.y || y >= inside.maxY()) {
-                fill(o, rect.width);
-                continue;
-            }
-            fill(o, inside.x - rect.x);
-            fill(o + std::ptrdiff_t(inside.maxX() - rect.x) * 4, rect.maxX() - inside.maxX());
-        }
-#if defined(__SSE2__)
-        _mm_sfence(); // the streamed stores are seen before the band is said to be done
-#endif
-    });
-}
-
-// The same, where a colour chain at the top (a look over a clip), or laid over a picture below
-// it, covers rect: the chain draws its blocks straight into the bytes, from its input's tiles or,
-// over a decoded picture, from the picture's bytes a band of rows at a time. Over a picture below,
-// a pixel of alpha exactly 1 shows as the chain makes it; a band or tile where the chain leaves any
-// other alpha is drawn again whole, composite and all. A chain that covers part of rect over one
-// colour that covers all of it (a letterboxed clip under a look, over the background) draws its
-// part so, and the rest is that colour, as the composite leaves it where nothing lies over it.
-// False when no chain covers rect so.
-bool renderChainBytes(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const PixelRect& rect,
-    std::uint8_t* bgra, int bytesPerRow)
-{
-    const bool over = isSourceOverNode(node);
-    const ImageNode& top = over ? *node.inputs()[0] : node;
-    PixelRect area = rect;
-    std::optional<Pixel> around;
-    if (!top.bounds().contains(rect)) {
-        if (!over || !(around = node.inputs()[1]->uniformOver(rect)))
-            return false;
-        area = top.bounds().intersected(rect);
-    }
-    const std::optional<ColourChainToBytes> chain = colourChainToBytes(top);
-    if (!chain)
-        return false;
-    if (around)
-        fillAround(pool, rect, area, *around, bgra, bytesPerRow);
-    if (area.isEmpty())
-        return true;
-    const auto out = [&](int x, int y) {
-        return bgra + std::ptrdiff_t(rect.maxY() - 1 - y) * bytesPerRow + std::ptrdiff_t(x - rect.x) * 4;
-    };
-    std::mutex lock;
-    std::vector<PixelRect> again; // drawn again through the composite
-    const auto redraw = [&](const PixelRect& r) {
-        const std::lock_guard guard(lock);
-        again.push_back(r);
-    };
-    if (const auto* picture = dynamic_cast<const BgraNode*>(chain->input.get());
-        picture && picture->bounds().contains(area)) {
-        pool.parallelFor((area.height + kChainBandRows - 1) / kChainBandRows, [&](int band) {
-            const int y0 = area.y + band * kChainBandRows, y1 = std::min(y0 + kChainBandRows, area.maxY());
-            bool opaque = true;
-            for (int y = y0; y < y1; ++y)
-                opaque
-                    &= chain->fromBytes(picture->pixelAt(area.x, y), out(area.x, y), area.width, area.x, y);
-            if (over && !opaque)
-                redraw({area.x, y0, area.width, y1 - y0});
-        });
-    } else {
-        RenderJob job(pool, buffers);
-        job.run(*chain->input, area, [&](const TileView& t) {
-            bool opaque = true;
-            for (int y = t.rect.y; y < t.rect.maxY(); ++y)
-                opaque &= chain->fromValues(t.row(y), out(t.rect.x, y), t.rect.width, t.rect.x, y);
-            if (over && !opaque)
-                redraw(t.rect);
-        });
-    }
-    for (const PixelRect& r : again)
-        renderNodeTiles(pool, buffers, node, r, out(r.x, r.maxY() - 1), bytesPerRow);
-    return true;
-}
-
-void renderTiles(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const PixelRect& rect,
-    std::uint8_t* bgra, int bytesPerRow)
-{
-    if (!renderChainBytes(pool, buffers, node, rect, bgra, bytesPerRow))
-        renderNodeTiles(pool, buffers, node, rect, bgra, bytesPerRow);
-}
+// The fewest chroma rows of a band of the encoder's planes made over a decoded picture: each band
+// makes seven rows of its neighbours again.
+constexpr int kYuvBandRows = 48;
 
 #if defined(__x86_64__)
 // n bytes copied 128 a step, for processors with AVX2; returns how many (the caller copies the
@@ -182,6 +67,224 @@ void copyPixels(std::uint8_t* d, const std::uint8_t* s, int n)
     std::memcpy(d + done, s + done, bytes - done);
 }
 
+// Where a render's rows go: pixels of a rectangle of the working space (y up), written a run of a
+// row at a time, from any thread of the pool; runs of one call never overlap.
+class RowTarget {
+public:
+    virtual ~RowTarget() = default;
+    // The rectangle the target covers.
+    virtual const PixelRect& rect() const = 0;
+    // n pixels of row y from x on, from working values or from a picture's bytes.
+    virtual void values(const float* rgba, int x, int y, int n) const = 0;
+    virtual void bytes(const std::uint8_t* bgra, int x, int y, int n) const = 0;
+    // The same through a colour chain, as it writes them; whether every alpha it wrote was 1.
+    virtual bool chainValues(const ColourChainToBytes& c, const float* in, int x, int y, int n) const = 0;
+    virtual bool chainBytes(
+        const ColourChainToBytes& c, const std::uint8_t* in, int x, int y, int n) const = 0;
+    // …or from a decoded picture's samples, its stored row `row`.
+    virtual bool chainSamples(
+        const ColourChainToBytes& c, const YuvSource& in, int row, int x, int y, int n) const = 0;
+    // Row y's pixels [x, x + n) set to one pixel's value.
+    virtual void fill(const Pixel& value, int x, int y, int n) const = 0;
+};
+
+// One pixel's BGRA bytes as a word, as floatsToBgra writes them.
+std::uint32_t bgraWord(const Pixel& value)
+{
+    const float a = std::max(0.0f, std::min(value.a, 1.0f));
+    const float channels[4] = {value.b, value.g, value.r, a};
+    std::uint32_t word = 0;
+    for (int c = 0; c < 4; ++c) {
+        const float v = std::max(0.0f, std::min(channels[c], a));
+        word |= std::uint32_t(std::uint8_t(int(v * 255.0f + 0.5f))) << (8 * c);
+    }
+    return word;
+}
+
+// 8-bit BGRA rows, the top row of the rectangle first.
+class BgraTarget final : public RowTarget {
+public:
+    BgraTarget(const PixelRect& rect, std::uint8_t* bgra, int bytesPerRow)
+        : rect_(rect)
+        , bgra_(bgra)
+        , bytesPerRow_(bytesPerRow)
+    {
+    }
+    const PixelRect& rect() const override { return rect_; }
+    void values(const float* rgba, int x, int y, int n) const override { floatsToBgra(rgba, at(x, y), n); }
+    void bytes(const std::uint8_t* bgra, int x, int y, int n) const override
+    {
+        copyPixels(at(x, y), bgra, n);
+    }
+    bool chainValues(const ColourChainToBytes& c, const float* in, int x, int y, int n) const override
+    {
+        return c.fromValues(in, at(x, y), n, x, y);
+    }
+    bool chainBytes(const ColourChainToBytes& c, const std::uint8_t* in, int x, int y, int n) const override
+    {
+        return c.fromBytes(in, at(x, y), n, x, y);
+    }
+    bool chainSamples(
+        const ColourChainToBytes& c, const YuvSource& in, int row, int x, int y, int n) const override
+    {
+        return c.samplesToBytes(in, row, at(x, y), n, x, y);
+    }
+    void fill(const Pixel& value, int x, int y, int n) const override
+    {
+        const std::uint32_t word = bgraWord(value);
+        auto* p = reinterpret_cast<std::uint32_t*>(at(x, y));
+        int i = 0;
+#if defined(__SSE2__)
+        // Streamed past the caches: the bars are not read again until the frame is encoded, and a
+        // frame's worth of them would only push out what is.
+        for (; i < n && (reinterpret_cast<std::uintptr_t>(p + i) & 15) != 0; ++i)
+            p[i] = word;
+        const __m128i four = _mm_set1_epi32(int(word));
+        for (; i + 4 <= n; i += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(p + i), four);
+        _mm_sfence(); // the streamed stores are seen before the run is said to be done
+#endif
+        std::fill(p + i, p + n, word);
+    }
+
+private:
+    std::uint8_t* at(int x, int y) const
+    {
+        return bgra_ + std::ptrdiff_t(rect_.maxY() - 1 - y) * bytesPerRow_ + std::ptrdiff_t(x - rect_.x) * 4;
+    }
+
+    PixelRect rect_;
+    std::uint8_t* bgra_;
+    int bytesPerRow_;
+};
+
+// Every pixel of rect computed tile by tile on the work pool.
+void renderNodeTiles(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const PixelRect& rect,
+    const RowTarget& out)
+{
+    RenderJob job(pool, buffers);
+    job.run(node, rect, [&](const TileView& t) {
+        for (int y = t.rect.y; y < t.rect.maxY(); ++y)
+            out.values(t.row(y), t.rect.x, y, t.rect.width);
+    });
+}
+
+// The pixels of rect outside `inside` (which lies within it) set to one pixel's value, in bands of
+// rows over the work pool.
+void fillAround(
+    WorkPool& pool, const PixelRect& rect, const PixelRect& inside, const Pixel& value, const RowTarget& out)
+{
+    pool.parallelFor((rect.height + kChainBandRows - 1) / kChainBandRows, [&](int band) {
+        const int y0 = rect.y + band * kChainBandRows, y1 = std::min(y0 + kChainBandRows, rect.maxY());
+        for (int y = y0; y < y1; ++y) {
+            if (inside.isEmpty() || y < inside.y || y >= inside.maxY()) {
+                out.fill(value, rect.x, y, rect.width);
+                continue;
+            }
+            if (inside.x > rect.x)
+                out.fill(value, rect.x, y, inside.x - rect.x);
+            if (rect.maxX() > inside.maxX())
+                out.fill(value, inside.maxX(), y, rect.maxX() - inside.maxX());
+        }
+    });
+}
+
+// The same, where a colour chain at the top (a look over a clip), or laid over a picture below
+// it, covers rect: the chain draws its blocks straight into the target, from its input's tiles or,
+// over a decoded picture, from the picture's bytes a band of rows at a time. Over a picture below,
+// a pixel of alpha exactly 1 shows as the chain makes it; a band or tile where the chain leaves any
+// other alpha is drawn again whole, composite and all. A chain that covers part of rect over one
+// colour that covers all of it (a letterboxed clip under a look, over the background) draws its
+// part so, and the rest is that colour, as the composite leaves it where nothing lies over it.
+// False when no chain covers rect so.
+bool renderChain(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const PixelRect& rect,
+    const RowTarget& out)
+{
+    const bool over = isSourceOverNode(node);
+    const ImageNode& top = over ? *node.inputs()[0] : node;
+    PixelRect area = rect;
+    std::optional<Pixel> around;
+    if (!top.bounds().contains(rect)) {
+        if (!over || !(around = node.inputs()[1]->uniformOver(rect)))
+            return false;
+        area = top.bounds().intersected(rect);
+    }
+    const std::optional<ColourChainToBytes> chain = colourChainToBytes(top);
+    if (!chain)
+        return false;
+    if (around)
+        fillAround(pool, rect, area, *around, out);
+    if (area.isEmpty())
+        return true;
+    std::mutex lock;
+    std::vector<PixelRect> again; // drawn again through the composite
+    const auto redraw = [&](const PixelRect& r) {
+        const std::lock_guard guard(lock);
+        again.push_back(r);
+    };
+    if (const auto* picture = dynamic_cast<const BgraNode*>(chain->input.get());
+        picture && picture->bounds().contains(area)) {
+        pool.parallelFor((area.height + kChainBandRows - 1) / kChainBandRows, [&](int band) {
+            const int y0 = area.y + band * kChainBandRows, y1 = std::min(y0 + kChainBandRows, area.maxY());
+            bool opaque = true;
+            const YuvSource* yuv = picture->yuv();
+            for (int y = y0; y < y1; ++y)
+                opaque &= yuv
+                    ? out.chainSamples(*chain, *yuv, picture->height() - 1 - y, area.x, y, area.width)
+                    : out.chainBytes(*chain, picture->pixelAt(area.x, y), area.x, y, area.width);
+            if (over && !opaque)
+                redraw({area.x, y0, area.width, y1 - y0});
+        });
+    } else {
+        RenderJob job(pool, buffers);
+        job.run(*chain->input, area, [&](const TileView& t) {
+            bool opaque = true;
+            for (int y = t.rect.y; y < t.rect.maxY(); ++y)
+                opaque &= out.chainValues(*chain, t.row(y), t.rect.x, y, t.rect.width);
+            if (over && !opaque)
+                redraw(t.rect);
+        });
+    }
+    for (const PixelRect& r : again)
+        renderNodeTiles(pool, buffers, node, r, out);
+    return true;
+}
+
+void renderTiles(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const PixelRect& rect,
+    const RowTarget& out)
+{
+    if (!renderChain(pool, buffers, node, rect, out))
+        renderNodeTiles(pool, buffers, node, rect, out);
+}
+
+// The whole of out's rectangle: over an opaque picture that shows unchanged around a smaller layer
+// (a title or a picture in picture over a full-frame video), its bytes are taken around the layer's
+// part and only that part computed.
+void renderInto(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const RowTarget& out)
+{
+    const PixelRect& rect = out.rect();
+    if (const auto b = node.backdrop(rect); b && !(b->changed == rect)) {
+        const PixelRect& c = b->changed;
+        for (int y = rect.y; y < rect.maxY(); ++y) {
+            const std::uint8_t* from = b->picture->pixelAt(rect.x, y);
+            if (c.isEmpty() || y < c.y || y >= c.maxY()) {
+                out.bytes(from, rect.x, y, rect.width);
+                continue;
+            }
+            const int left = std::clamp(c.x - rect.x, 0, rect.width),
+                      right = std::clamp(c.maxX() - rect.x, left, rect.width);
+            if (left > 0)
+                out.bytes(from, rect.x, y, left);
+            if (right < rect.width)
+                out.bytes(from + std::ptrdiff_t(right) * 4, rect.x + right, y, rect.width - right);
+        }
+        if (!c.isEmpty())
+            renderTiles(pool, buffers, node, c, out);
+        return;
+    }
+    renderTiles(pool, buffers, node, rect, out);
+}
+
 void clearRows(const PixelRect& rect, std::uint8_t* bgra, int bytesPerRow)
 {
     for (int j = 0; j < rect.height; ++j)
@@ -200,6 +303,438 @@ template <class Fn> bool met(Fn&& fn)
     } catch (const std::length_error&) {
         return false;
     }
+}
+
+// An encoder's 8-bit 4:2:0 planes of a rectangle of the working space (y up), the top row first.
+// Luma goes straight into its plane. A row one thread makes whole (wholeRun, then wholeDone) has
+// its chroma made at full resolution in a row of the thread's own and filtered across at once into
+// a half-width row of the frame; a row that several tiles make in pieces (pieceRun) has it kept at
+// full resolution, filtered across in finish(). finish() then filters every column down into the
+// chroma planes (yuv420_rows.h).
+class YuvFrame {
+public:
+    YuvFrame(const PixelRect& rect, YuvMatrix matrix, const Yuv420Planes& planes)
+        : rect_(rect)
+        , k_(YuvCoefficients::of(matrix))
+        , planes_(planes)
+        , cw_((rect.width + 1) / 2)
+        , pieceRows_(std::make_unique<std::atomic<bool>[]>(std::size_t(rect.height)))
+    {
+        // Kept by the rendering thread for its next frame.
+        thread_local std::vector<std::int16_t> half;
+        const std::size_t size = std::size_t(cw_) * std::size_t(rect.height) * 2;
+        if (half.size() < size)
+            half.resize(size);
+        halfU_ = half.data();
+        halfV_ = halfU_ + std::ptrdiff_t(cw_) * rect.height;
+    }
+
+    const PixelRect& rect() const { return rect_; }
+    const YuvCoefficients& k() const { return k_; }
+    const Yuv420Planes& planes() const { return planes_; }
+
+    // Where the pixels of row y from x on go, for a row this thread makes whole (luma null: not
+    // wanted).
+    YuvRowOut wholeRun(int x, int y, bool luma) const
+    {
+        const YuvRowOut o = wholeRun(x, y);
+        return {luma ? o.luma : nullptr, o.u, o.v};
+    }
+    // This thread's row made whole at full resolution, edges repeated, for a pass of its own.
+    void wholeChroma(const std::int16_t*& u, const std::int16_t*& v) const
+    {
+        const WholeRow& w = wholeRow();
+        repeatChromaEdges(w.u, rect_.width);
+        repeatChromaEdges(w.v, rect_.width);
+        u = w.u;
+        v = w.v;
+    }
+
+    // Where the pixels of row y from x on go, for a row this thread makes whole.
+    YuvRowOut wholeRun(int x, int y) const
+    {
+        const WholeRow& w = wholeRow();
+        const int c = x - rect_.x;
+        return {luma(y) + c, w.u + c, w.v + c};
+    }
+    // This thread has made row y whole.
+    void wholeDone(int y) const
+    {
+        const WholeRow& w = wholeRow();
+        repeatChromaEdges(w.u, rect_.width);
+        repeatChromaEdges(w.v, rect_.width);
+        const std::ptrdiff_t r = rowOf(y);
+        halveChromaAcross(w.u, cw_, halfU_ + r * cw_);
+        halveChromaAcross(w.v, cw_, halfV_ + r * cw_);
+    }
+
+    // Rows made in pieces: allowPieces (on the rendering thread, before any) makes room for their
+    // chroma at full resolution.
+    void allowPieces() const
+    {
+        if (fullU_)
+            return;
+        thread_local std::vector<std::int16_t> full;
+        fullStride_ = std::ptrdiff_t(rect_.width) + 2 * kYuvChromaEdge;
+        const std::size_t size = std::size_t(fullStride_) * std::size_t(rect_.height) * 2;
+        if (full.size() < size)
+            full.resize(size);
+        fullU_ = full.data() + kYuvChromaEdge;
+        fullV_ = fullU_ + fullStride_ * rect_.height;
+    }
+    YuvRowOut pieceRun(int x, int y) const
+    {
+        const std::ptrdiff_t r = rowOf(y), c = x - rect_.x;
+        pieceRows_[std::size_t(r)].store(true, std::memory_order_relaxed);
+        return {luma(y) + c, fullU_ + r * fullStride_ + c, fullV_ + r * fullStride_ + c};
+    }
+    // A run at the rectangle's left or right end repeats its edge samples past it.
+    void pieceEdges(int x, int y, int n) const
+    {
+        if (n <= 0)
+            return;
+        const std::ptrdiff_t r = rowOf(y);
+        for (std::int16_t* row : {fullU_ + r * fullStride_, fullV_ + r * fullStride_}) {
+            if (x == rect_.x)
+                std::fill(row - kYuvChromaEdge, row, row[0]);
+            if (x + n == rect_.maxX())
+                std::fill(row + rect_.width, row + rect_.width + kYuvChromaEdge, row[rect_.width - 1]);
+        }
+    }
+
+    // Whether the chroma planes are written already (the rows were filtered in bands of their own),
+    // or are to be made from the frame's half rows in finish().
+    void chromaDone(bool done) const { chromaDone_ = done; }
+
+    // The chroma planes from the rows made, in bands of rows over the pool.
+    void finish(WorkPool& pool) const
+    {
+        if (chromaDone_)
+            return;
+        const int h = rect_.height;
+        constexpr int kRows = 16;
+        if (fullU_)
+            pool.parallelFor((h + kRows - 1) / kRows, [&](int band) {
+                for (int r = band * kRows; r < std::min(h, (band + 1) * kRows); ++r)
+                    if (pieceRows_[std::size_t(r)].load(std::memory_order_relaxed)) {
+                        halveChromaAcross(fullU_ + r * fullStride_, cw_, halfU_ + std::ptrdiff_t(r) * cw_);
+                        halveChromaAcross(fullV_ + r * fullStride_, cw_, halfV_ + std::ptrdiff_t(r) * cw_);
+                    }
+            });
+        const int rows = (h + 1) / 2;
+        pool.parallelFor((rows + kRows - 1) / kRows, [&](int band) {
+            for (int j = band * kRows; j < std::min(rows, (band + 1) * kRows); ++j) {
+                // Half rows 2j − 3 … 2j + 4, the edge rows repeated past the picture.
+                const std::int16_t* u[8];
+                const std::int16_t* v[8];
+                for (int t = 0; t < 8; ++t) {
+                    const std::ptrdiff_t r = std::clamp(2 * j - 3 + t, 0, h - 1);
+                    u[t] = halfU_ + r * cw_;
+                    v[t] = halfV_ + r * cw_;
+                }
+                halveChromaDown(u, cw_, planes_.data[1] + std::ptrdiff_t(j) * planes_.stride[1]);
+                halveChromaDown(v, cw_, planes_.data[2] + std::ptrdiff_t(j) * planes_.stride[2]);
+            }
+        });
+    }
+
+private:
+    // A thread's row of chroma at full resolution, with room for the edge samples.
+    struct WholeRow {
+        std::int16_t* u;
+        std::int16_t* v;
+    };
+    WholeRow wholeRow() const
+    {
+        thread_local std::vector<std::int16_t> u, v;
+        const std::size_t size = std::size_t(rect_.width) + 2 * kYuvChromaEdge;
+        if (u.size() < size) {
+            u.resize(size);
+            v.resize(size);
+        }
+        return {u.data() + kYuvChromaEdge, v.data() + kYuvChromaEdge};
+    }
+    std::ptrdiff_t rowOf(int y) const { return rect_.maxY() - 1 - y; }
+    std::uint8_t* luma(int y) const { return planes_.data[0] + rowOf(y) * planes_.stride[0]; }
+
+    PixelRect rect_;
+    YuvCoefficients k_;
+    Yuv420Planes planes_;
+    int cw_;
+    std::int16_t* halfU_;
+    std::int16_t* halfV_;
+    mutable std::int16_t* fullU_ = nullptr;
+    mutable std::int16_t* fullV_ = nullptr;
+    mutable std::ptrdiff_t fullStride_ = 0;
+    std::unique_ptr<std::atomic<bool>[]> pieceRows_;
+    mutable bool chromaDone_ = false;
+};
+
+// One pixel's luma and chroma, to fill runs with.
+struct YuvValue {
+    std::uint8_t luma;
+    std::int16_t u, v;
+};
+
+YuvValue yuvValueOf(const Pixel& value, const YuvCoefficients& k)
+{
+    YuvValue o {};
+    floatsToYuvRow(&value.r, 1, k, {&o.luma, &o.u, &o.v});
+    return o;
+}
+
+void fillRun(const YuvRowOut& o, int n, const YuvValue& value)
+{
+    if (o.luma)
+        std::memset(o.luma, value.luma, std::size_t(n));
+    std::fill(o.u, o.u + n, value.u);
+    std::fill(o.v, o.v + n, value.v);
+}
+
+// The whole rows of out's rectangle outside rows [skip.y, skip.maxY()) (all of them when `skip` is
+// empty) set to one value, in bands over the pool.
+void fillRowsYuv(WorkPool& pool, const PixelRect& skip, const Pixel& value, const YuvFrame& out)
+{
+    const PixelRect& rect = out.rect();
+    const YuvValue v = yuvValueOf(value, out.k());
+    pool.parallelFor((rect.height + kChainBandRows - 1) / kChainBandRows, [&](int band) {
+        const int y0 = rect.y + band * kChainBandRows, y1 = std::min(y0 + kChainBandRows, rect.maxY());
+        for (int y = y0; y < y1; ++y) {
+            if (!skip.isEmpty() && y >= skip.y && y < skip.maxY())
+                continue;
+            fillRun(out.wholeRun(rect.x, y), rect.width, v);
+            out.wholeDone(y);
+        }
+    });
+}
+
+// Whole rows of out's rectangle (r spans its width) computed through the node, in tiles as wide.
+void renderRowsYuv(
+    WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const PixelRect& r, const YuvFrame& out)
+{
+    RenderJob job(pool, buffers);
+    job.run(
+        node, r,
+        [&](const TileView& t) {
+            for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
+                floatsToYuvRow(t.row(y), t.rect.width, out.k(), out.wholeRun(t.rect.x, y));
+                out.wholeDone(y);
+            }
+        },
+        true);
+}
+
+// Any pixels of r computed tile by tile, as pieces of their rows.
+void renderPiecesYuv(
+    WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const PixelRect& r, const YuvFrame& out)
+{
+    out.allowPieces();
+    RenderJob job(pool, buffers);
+    job.run(node, r, [&](const TileView& t) {
+        for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
+            floatsToYuvRow(t.row(y), t.rect.width, out.k(), out.pieceRun(t.rect.x, y));
+            out.pieceEdges(t.rect.x, y, t.rect.width);
+        }
+    });
+}
+
+// Whether anything under `node` keeps state for the whole render (a node that prepares): a render
+// of a band of rows would make that state again for every band.
+bool anyPrepares(const ImageNode& node)
+{
+    std::vector<const ImageNode*> todo {&node};
+    std::unordered_set<const ImageNode*> seen;
+    while (!todo.empty()) {
+        const ImageNode* n = todo.back();
+        todo.pop_back();
+        if (!seen.insert(n).second)
+            continue;
+        if (n->prepares())
+            return true;
+        for (const auto& in : n->inputs())
+            todo.push_back(in.get());
+    }
+    return false;
+}
+
+// renderChain for the encoder's planes: a colour chain at the top (or laid over a picture, or over
+// one colour around the part it covers) writes whole rows, the colour around included, straight
+// from its values; over a decoded picture from its samples or bytes, else from its input's tiles
+// as wide as its part. The planes are made in bands of chroma rows, each band's rows filtered
+// across into half rows of its own and then down (the few rows it reads of its neighbours made
+// again), so that no row of chroma goes to memory between the passes; an input that keeps state
+// for the whole render is drawn once, whole rows into the frame's half rows instead. A chain that
+// leaves any alpha but 1 over a picture below has the frame drawn again through the composite.
+// False when no chain covers out's rectangle so.
+bool renderChainYuv(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const YuvFrame& out)
+{
+    const PixelRect& rect = out.rect();
+    const bool over = isSourceOverNode(node);
+    const ImageNode& top = over ? *node.inputs()[0] : node;
+    PixelRect area = rect;
+    std::optional<Pixel> around;
+    if (!top.bounds().contains(rect)) {
+        if (!over || !(around = node.inputs()[1]->uniformOver(rect)))
+            return false;
+        area = top.bounds().intersected(rect);
+    }
+    const std::optional<ColourChainToBytes> chain = colourChainToBytes(top);
+    if (!chain)
+        return false;
+    const YuvValue bar = around ? yuvValueOf(*around, out.k()) : YuvValue {};
+    const auto* picture = dynamic_cast<const BgraNode*>(chain->input.get());
+    const bool overPicture = picture && !area.isEmpty() && picture->bounds().contains(area);
+    const bool inBands = overPicture || area.isEmpty() || !anyPrepares(*chain->input);
+    std::atomic<bool> translucent {false};
+
+    // Row y (working space) whole: the colour around, the chain's part from `middle` (a row of the
+    // picture or of the input's tile), the colour around; its luma only when `luma`. Then its
+    // chroma at full resolution, in this thread's row.
+    const auto makeRow = [&](int y, bool luma, const float* middle) {
+        if (y < area.y || y >= area.maxY()) {
+            fillRun(out.wholeRun(rect.x, y, luma), rect.width, bar);
+            return;
+        }
+        if (area.x > rect.x)
+            fillRun(out.wholeRun(rect.x, y, luma), area.x - rect.x, bar);
+        const ColourChainToBytes::YuvRow o {out.wholeRun(area.x, y, luma), &out.k()};
+        bool ones;
+        if (middle)
+            ones = chain->valuesToYuv(middle, o, area.width, area.x, y);
+        else if (const YuvSource* samples = picture->yuv())
+            ones = chain->samplesToYuv(*samples, picture->height() - 1 - y, o, area.width, area.x, y);
+        else
+            ones = chain->bytesToYuv(picture->pixelAt(area.x, y), o, area.width, area.x, y);
+        if (!ones && over)
+            translucent.store(true, std::memory_order_relaxed);
+        if (rect.maxX() > area.maxX())
+            fillRun(out.wholeRun(area.maxX(), y, luma), rect.maxX() - area.maxX(), bar);
+    };
+
+    if (inBands) {
+        const int h = rect.height, cw = (rect.width + 1) / 2, rows = (h + 1) / 2;
+        const int bandRows = std::max(kYuvBandRows, (rows + pool.threadCount()) / (pool.threadCount() + 1));
+        pool.parallelFor((rows + bandRows - 1) / bandRows, [&](int band) {
+            const int first = band * bandRows, end = std::min(rows, (band + 1) * bandRows);
+            // Stored rows (top first) the band's chroma reads, and its half rows of them.
+            const int r0 = std::max(0, 2 * first - 3), r1 = std::min(h - 1, 2 * end + 4);
+            thread_local std::vector<std::int16_t> halves;
+            const std::size_t size = std::size_t(r1 - r0 + 1) * std::size_t(cw) * 2;
+            if (halves.size() < size)
+                halves.resize(size);
+            std::int16_t* const halfU = halves.data();
+            std::int16_t* const halfV = halfU + std::ptrdiff_t(r1 - r0 + 1) * cw;
+            const auto rowDone = [&](int r) {
+                const std::int16_t *u, *v;
+                out.wholeChroma(u, v);
+                halveChromaAcross(u, cw, halfU + std::ptrdiff_t(r - r0) * cw);
+                halveChromaAcross(v, cw, halfV + std::ptrdiff_t(r - r0) * cw);
+            };
+            const auto own = [&](int r) { return r >= 2 * first && r < 2 * end; };
+            const auto yOf = [&](int r) { return rect.maxY() - 1 - r; };
+            if (overPicture || area.isEmpty()) {
+                for (int r = r0; r <= r1; ++r) {
+                    makeRow(yOf(r), own(r), nullptr);
+                    rowDone(r);
+                }
+            } else {
+                // The band's rows of the chain's part from its input, in tiles as wide as the part;
+                // the rows beside it are the colour around.
+                const PixelRect rows {area.x, yOf(r1), area.width, r1 - r0 + 1};
+                const PixelRect inside = rows.intersected(area);
+                for (int r = r0; r <= r1; ++r)
+                    if (const int y = yOf(r); y < inside.y || y >= inside.maxY()) {
+                        makeRow(y, own(r), nullptr);
+                        rowDone(r);
+                    }
+                if (!inside.isEmpty()) {
+                    RenderJob job(pool, buffers);
+                    job.run(
+                        *chain->input, inside,
+                        [&](const TileView& t) {
+                            for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
+                                const int r = rect.maxY() - 1 - y;
+                                makeRow(y, own(r), t.row(y));
+                                rowDone(r);
+                            }
+                        },
+                        true);
+                }
+            }
+            const Yuv420Planes& p = out.planes();
+            for (int j = first; j < end; ++j) {
+                const std::int16_t* u[8];
+                const std::int16_t* v[8];
+                for (int t = 0; t < 8; ++t) {
+                    const std::ptrdiff_t r = std::clamp(2 * j - 3 + t, 0, h - 1) - r0;
+                    u[t] = halfU + r * cw;
+                    v[t] = halfV + r * cw;
+                }
+                halveChromaDown(u, cw, p.data[1] + std::ptrdiff_t(j) * p.stride[1]);
+                halveChromaDown(v, cw, p.data[2] + std::ptrdiff_t(j) * p.stride[2]);
+            }
+        });
+        out.chromaDone(true);
+    } else {
+        if (around)
+            fillRowsYuv(pool, area, *around, out);
+        RenderJob job(pool, buffers);
+        job.run(
+            *chain->input, area,
+            [&](const TileView& t) {
+                for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
+                    makeRow(y, true, t.row(y));
+                    out.wholeDone(y);
+                }
+            },
+            true);
+    }
+    if (translucent.load()) {
+        out.chromaDone(false);
+        renderRowsYuv(pool, buffers, node, rect, out);
+    }
+    return true;
+}
+
+// renderInto for the encoder's planes.
+void renderIntoYuv(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const YuvFrame& out)
+{
+    const PixelRect& rect = out.rect();
+    if (const auto b = node.backdrop(rect); b && !(b->changed == rect)) {
+        const PixelRect& c = b->changed;
+        const auto bytes = [&](int x, int y, int n, bool whole) {
+            if (n <= 0)
+                return;
+            const std::uint8_t* from = b->picture->pixelAt(x, y);
+            if (whole) {
+                bgraToYuvRow(from, n, out.k(), out.wholeRun(x, y));
+                out.wholeDone(y);
+            } else {
+                bgraToYuvRow(from, n, out.k(), out.pieceRun(x, y));
+                out.pieceEdges(x, y, n);
+            }
+        };
+        if (!c.isEmpty())
+            out.allowPieces();
+        pool.parallelFor((rect.height + kChainBandRows - 1) / kChainBandRows, [&](int band) {
+            const int y0 = rect.y + band * kChainBandRows, y1 = std::min(y0 + kChainBandRows, rect.maxY());
+            for (int y = y0; y < y1; ++y) {
+                if (c.isEmpty() || y < c.y || y >= c.maxY()) {
+                    bytes(rect.x, y, rect.width, true);
+                    continue;
+                }
+                const int left = std::clamp(c.x - rect.x, 0, rect.width),
+                          right = std::clamp(c.maxX() - rect.x, left, rect.width);
+                bytes(rect.x, y, left, false);
+                bytes(rect.x + right, y, rect.width - right, false);
+            }
+        });
+        if (!c.isEmpty())
+            renderPiecesYuv(pool, buffers, node, c, out);
+        return;
+    }
+    if (!renderChainYuv(pool, buffers, node, out))
+        renderPiecesYuv(pool, buffers, node, rect, out);
 }
 
 } // namespace
@@ -224,36 +759,29 @@ bool ImageRenderer::render(
         clearRows(rect, bgra, bytesPerRow);
         return true;
     }
-    const bool ok = met([&] {
-        // Over an opaque picture that shows unchanged around a smaller layer (a title or a picture
-        // in picture over a full-frame video), its bytes are copied around the layer's part and only
-        // that part computed.
-        if (const auto b = image.node()->backdrop(rect); b && !(b->changed == rect)) {
-            const PixelRect& c = b->changed;
-            for (int y = rect.y; y < rect.maxY(); ++y) {
-                std::uint8_t* o = bgra + std::ptrdiff_t(rect.maxY() - 1 - y) * bytesPerRow;
-                const std::uint8_t* from = b->picture->pixelAt(rect.x, y);
-                if (c.isEmpty() || y < c.y || y >= c.maxY()) {
-                    copyPixels(o, from, rect.width);
-                    continue;
-                }
-                const int left = std::clamp(c.x - rect.x, 0, rect.width),
-                          right = std::clamp(c.maxX() - rect.x, left, rect.width);
-                copyPixels(o, from, left);
-                copyPixels(
-                    o + std::ptrdiff_t(right) * 4, from + std::ptrdiff_t(right) * 4, rect.width - right);
-            }
-            if (!c.isEmpty())
-                renderTiles(pool_, buffers_, *image.node(), c,
-                    bgra + std::ptrdiff_t(rect.maxY() - c.maxY()) * bytesPerRow
-                        + std::ptrdiff_t(c.x - rect.x) * 4,
-                    bytesPerRow);
-            return;
-        }
-        renderTiles(pool_, buffers_, *image.node(), rect, bgra, bytesPerRow);
-    });
+    const ImageNode& node = *image.node();
+    const bool ok = met([&] { renderInto(pool_, buffers_, node, BgraTarget(rect, bgra, bytesPerRow)); });
     if (!ok)
         clearRows(rect, bgra, bytesPerRow);
+    return ok;
+}
+
+bool ImageRenderer::renderYuv420(
+    const Image& image, const PixelRect& rect, YuvMatrix matrix, const Yuv420Planes& planes) const
+{
+    if (rect.isEmpty())
+        return true;
+    const YuvFrame out(rect, matrix, planes);
+    const auto clear = [&] { fillRowsYuv(pool_, {}, Pixel {}, out); };
+    const bool ok = met([&] {
+        if (image.isNull())
+            clear();
+        else
+            renderIntoYuv(pool_, buffers_, *image.node(), out);
+    });
+    if (!ok)
+        clear();
+    out.finish(pool_);
     return ok;
 }
 

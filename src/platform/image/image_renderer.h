@@ -9,6 +9,7 @@
 #include "platform/image/image.h"
 #include "platform/image/pixel.h"
 #include "platform/image/pixel_rect.h"
+#include "platform/image/yuv420_rows.h"
 
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,14 @@ public:
     // clamped to 0…1 and rounded to the nearest 8-bit step. A null image renders transparent.
     // False when the render could not be met; rect is then transparent.
     bool render(const Image& image, const PixelRect& rect, std::uint8_t* bgra, int bytesPerRow) const;
+    // The same rectangle written as an encoder's 8-bit 4:2:0 limited-range planes in `matrix`
+    // (planes[k] holding the rows of rect, yuv420_rows.h), read as over black as the conversion
+    // of the BGRA render reads it: a colour chain (a look) writes the planes from its values, with
+    // no 8-bit RGB between them; anything else from the working values the BGRA render would round.
+    // Every plane sample of rect is written; false when the render could not be met (the planes
+    // are then black).
+    bool renderYuv420(
+        const Image& image, const PixelRect& rect, YuvMatrix matrix, const Yuv420Planes& planes) const;
     // The same into a new ARGB32_Premultiplied picture of rect's size.
     QImage renderToQImage(const Image& image, const PixelRect& rect) const;
     // The working values, unclamped, top row first; none when the render could not be met.

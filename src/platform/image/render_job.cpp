@@ -135,8 +135,8 @@ void RenderJob::plan(const ImageNode& root, const PixelRect& rect)
     }
 }
 
-void RenderJob::run(
-    const ImageNode& root, const PixelRect& rect, const std::function<void(const TileView&)>& sink)
+void RenderJob::run(const ImageNode& root, const PixelRect& rect,
+    const std::function<void(const TileView&)>& sink, bool wholeRows)
 {
     plan(root, rect);
 
@@ -187,7 +187,16 @@ void RenderJob::run(
         }
     }
 
-    evaluateTiles(root, rect, sink);
+    if (wholeRows)
+        forTiles(
+            rect,
+            [&](const PixelRect& tile) {
+                TileContext ctx(*this);
+                sink(ctx.input(root, tile));
+            },
+            tileHeightFor(root, rect), rect.width);
+    else
+        evaluateTiles(root, rect, sink);
     for (const ImageNode* m : passes)
         info_[m].prepared.reset();
 }
@@ -223,16 +232,17 @@ int RenderJob::tileHeightFor(const ImageNode& root, const PixelRect& rect) const
 }
 
 void RenderJob::forTiles(
-    const PixelRect& rect, const std::function<void(const PixelRect&)>& fn, int tileHeight)
+    const PixelRect& rect, const std::function<void(const PixelRect&)>& fn, int tileHeight, int tileWidth)
 {
     if (rect.isEmpty())
         return;
-    const int cols = (rect.width + kTileWidth - 1) / kTileWidth;
+    const int w = tileWidth > 0 ? tileWidth : kTileWidth;
+    const int cols = (rect.width + w - 1) / w;
     const int rows = (rect.height + tileHeight - 1) / tileHeight;
     pool_.parallelFor(cols * rows, [&](int i) {
         const int cx = i % cols, cy = i / cols;
-        const int x0 = rect.x + cx * kTileWidth, y0 = rect.y + cy * tileHeight;
-        fn({x0, y0, std::min(kTileWidth, rect.maxX() - x0), std::min(tileHeight, rect.maxY() - y0)});
+        const int x0 = rect.x + cx * w, y0 = rect.y + cy * tileHeight;
+        fn({x0, y0, std::min(w, rect.maxX() - x0), std::min(tileHeight, rect.maxY() - y0)});
     });
 }
 

@@ -25,8 +25,10 @@ public:
     // Plans and prepares; then hands every tile of rect to sink on the pool. sink gets the root's
     // pixels over the tile (valid during the call). Throws RegionTooLarge when a step needs more
     // than kMaxRegionPixels, and std::bad_alloc when memory runs out, on this thread whichever
-    // thread met it.
-    void run(const ImageNode& root, const PixelRect& rect, const std::function<void(const TileView&)>& sink);
+    // thread met it. With `wholeRows`, the tiles handed to sink span rect's width (for a sink that
+    // needs whole rows), as many rows each as the tiles would have.
+    void run(const ImageNode& root, const PixelRect& rect, const std::function<void(const TileView&)>& sink,
+        bool wholeRows = false);
 
     // RegionEvaluator
     void evaluateRegion(const ImageNode& node, const TileView& dest) override;
@@ -51,7 +53,8 @@ private:
     // The height of the tiles of a pass over root's rect: taller where each tile reads far
     // around it.
     int tileHeightFor(const ImageNode& root, const PixelRect& rect) const;
-    void forTiles(const PixelRect& rect, const std::function<void(const PixelRect&)>& fn, int tileHeight);
+    void forTiles(const PixelRect& rect, const std::function<void(const PixelRect&)>& fn, int tileHeight,
+        int tileWidth = 0);
 
     WorkPool& pool_;
     FloatBufferPool& buffers_;

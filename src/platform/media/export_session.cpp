@@ -558,7 +558,10 @@ std::optional<MediaError> ExportSession::Impl::writeVideo(
 {
     // The movie is read once from start to end: each clip's decoder closes once it is passed.
     // Sources larger than the frame are decoded to fit it as the frame draws them.
-    auto r = std::make_shared<VideoCompositionRenderer>(composition, plan.vc, plan.decodeAhead,
+    // The compositor may draw the frames straight into the encoder's planes.
+    VideoComposition vc = plan.vc;
+    vc.drawnPlanes = writer.drawnPlanes();
+    auto r = std::make_shared<VideoCompositionRenderer>(composition, std::move(vc), plan.decodeAhead,
         maximumSourceSize, TrackFrameSource::Access::sequential, undrawnTracks, std::nullopt,
         SourceFit::frame);
     {

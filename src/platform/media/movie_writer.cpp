@@ -124,6 +124,7 @@ struct MovieWriter::Impl {
     bool yuvSwsFull = false;
     QSize yuvSwsSize;
     std::int64_t fromYuv = 0;
+    std::int64_t drawn = 0; // frames drawn in the encoder's planes
     // The pictures of a composed frame in the encoder's format and size, where they are not
     // already: each converted by a scaler of its own into a frame of its own.
     struct Converted {
@@ -628,10 +629,31 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const QString& path, Container 
     return w;
 }
 
+std::optional<YuvMatrix> MovieWriter::drawnPlanes() const
+{
+    if (!d->venc || d->encFormat != AV_PIX_FMT_YUV420P)
+        return std::nullopt;
+    return d->matrix;
+}
+
 bool MovieWriter::writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaError* error)
 {
     if (!d->venc)
         return false;
+    // Drawn in the encoder's own planes: encoded as it is.
+    if (const std::shared_ptr<const YuvPicture>& drawn = frame.drawnYuv(); drawn && frame.size() == d->encSize
+        && drawn->frame()->format == d->encFormat && !fullRange(drawn->frame())
+        && d->keepsYuv(drawn->frame())) {
+        AVFrame* picture = d->fromPicture(drawn->frame());
+        if (!picture) {
+            if (error)
+                *error = MediaError::make(
+                    MediaError::writeFailed, QStringLiteral("A frame couldn't be written."));
+            return false;
+        }
+        ++d->drawn;
+        return d->sendVideoFrame(picture, pts, error);
+    }
     if (const std::shared_ptr<const YuvComposition>& composition = frame.yuvComposition();
         composition && frame.size() == d->encSize && d->keepsYuv(*composition)) {
         AVFrame* picture = d->fromComposition(*composition);
@@ -713,6 +735,11 @@ bool MovieWriter::writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaEr
 std::int64_t MovieWriter::framesFromYuv() const
 {
     return d->fromYuv;
+}
+
+std::int64_t MovieWriter::framesDrawnInYuv() const
+{
+    return d->drawn;
 }
 
 bool MovieWriter::writeAudio(const float* const* channels, int frames, MediaError* error)

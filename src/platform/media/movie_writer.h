@@ -8,10 +8,14 @@
 // that carries a composition of decoded pictures (PixelBuffer::yuvComposition) is likewise made
 // from their samples, each first converted so.
 //
+// A frame drawn straight into the encoder's 8-bit 4:2:0 planes by its compositor
+// (PixelBuffer::drawnYuv, in the matrix drawnPlanes() names) is encoded as it is: no conversion.
+//
 // Frames whose size a 4:2:0 (or 4:2:2) encoder cannot take are padded to the next even width and
 // height by repeating the last column and row, so no picture is cut and no black edge appears.
 #pragma once
 
+#include "platform/image/yuv420_rows.h"
 #include "platform/media/media_error.h"
 #include "platform/media/media_time.h"
 #include "platform/media/pixel_buffer.h"
@@ -63,6 +67,11 @@ public:
     bool writeVideo(const PixelBuffer& frame, std::int64_t pts, MediaError* error);
     // Frames written so far that were encoded from their YUV picture.
     std::int64_t framesFromYuv() const;
+    // The matrix of the 8-bit 4:2:0 planes the encoder takes as they are, when it takes such
+    // planes (H.264, HEVC): a compositor may draw frames into them (PixelBuffer::drawnYuv).
+    std::optional<YuvMatrix> drawnPlanes() const;
+    // Frames written so far that were drawn in the encoder's planes.
+    std::int64_t framesDrawnInYuv() const;
     // Planar float samples, appended after the previous ones.
     bool writeAudio(const float* const* channels, int frames, MediaError* error);
     // Flushes the encoders and finishes the file.

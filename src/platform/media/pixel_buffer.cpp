@@ -167,12 +167,14 @@ PixelBufferRef PixelBufferPool::get()
     raw->setOpaque(false);
     raw->setYuvSource(nullptr);
     raw->setYuvComposition(nullptr);
+    raw->setDrawnYuv(nullptr);
     raw->deferPixels(nullptr);
     std::weak_ptr<Shared> weak = shared_;
     return PixelBufferRef(raw, [weak](PixelBuffer* b) {
         // The decoder's samples go back to it now, not on reuse.
         b->setYuvSource(nullptr);
         b->setYuvComposition(nullptr);
+        b->setDrawnYuv(nullptr);
         b->deferPixels(nullptr);
         if (auto s = weak.lock()) {
             std::lock_guard lock(s->mutex);

@@ -114,6 +114,10 @@ public:
     // null says nothing. Cleared on reuse.
     const std::shared_ptr<const YuvComposition>& yuvComposition() const { return yuvComposition_; }
     void setYuvComposition(std::shared_ptr<const YuvComposition> c) { yuvComposition_ = std::move(c); }
+    // The same picture drawn straight into an encoder's 8-bit 4:2:0 planes (a compositor asked for
+    // them), at this buffer's size; null says nothing. Cleared on reuse.
+    const std::shared_ptr<const YuvPicture>& drawnYuv() const { return drawnYuv_; }
+    void setDrawnYuv(std::shared_ptr<const YuvPicture> picture) { drawnYuv_ = std::move(picture); }
     // A QImage sharing these pixels (valid while this buffer lives) and a deep copy.
     QImage wrap() const;
     QImage toImage() const;
@@ -132,6 +136,7 @@ private:
     bool opaque_ = false;
     std::shared_ptr<const YuvPicture> yuvSource_;
     std::shared_ptr<const YuvComposition> yuvComposition_;
+    std::shared_ptr<const YuvPicture> drawnYuv_;
     mutable std::atomic<bool> pending_ {false};
     mutable std::mutex produceMutex_;
     mutable PixelProducer producer_; // under produceMutex_ while pending_

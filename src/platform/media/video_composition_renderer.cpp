@@ -77,7 +77,7 @@ VideoCompositionRenderer::VideoCompositionRenderer(std::shared_ptr<const Composi
         d->compositor = d->vc.customVideoCompositorFactory();
     if (!d->compositor)
         d->compositor = std::make_shared<DefaultVideoCompositor>();
-    d->context = std::make_shared<VideoRenderContext>(d->vc.renderSize);
+    d->context = std::make_shared<VideoRenderContext>(d->vc.renderSize, d->vc.drawnPlanes);
     d->compositor->renderContextChanged(d->context);
     // One frame source per video track any instruction asks for. Read once from start to end,
     // the tracks share what they decode of the same media, which the store must know of every

@@ -1,20 +1,18 @@
 // The encoders' inputs made from our BGRA pictures: 8-bit 4:2:0 limited-range YUV, the most
-// common, and the 10-bit layouts of the mastering encoders. For 4:2:0, chroma is filtered down
-// with a bicubic kernel across and down (libswscale's, from full-resolution chroma), sited where
-// the decoders' own conversion reads it back, rather than each sample being the plain mean of its
-// 2×2 block, which aliases thin lines and sharp colour edges. 4:2:0 of any size (every frame the
-// H.264 and HEVC writers take) is converted by our own vectorised fixed-point code, within a code
-// value of libswscale and several times as fast; the 10-bit layouts by libswscale. The conversion
+// common, and the 10-bit layouts of the mastering encoders. 4:2:0 of any size (every frame the
+// H.264 and HEVC writers take) is converted by the image layer's vectorised fixed-point rows
+// (platform/image/yuv420_rows.h: chroma filtered down with libswscale's bicubic kernel), within a
+// code value of libswscale and several times as fast; the 10-bit layouts by libswscale. The conversion
 // runs in bands over the work pool; any number of bands gives the bytes of one pass.
 #pragma once
+
+#include "platform/image/yuv420_rows.h"
 
 #include <cstdint>
 
 namespace tx {
 
 class PixelBuffer;
-
-enum class YuvMatrix { bt601, bt709 };
 
 enum class YuvLayout {
     yuv420, // 8-bit 4:2:0: Y, U, V

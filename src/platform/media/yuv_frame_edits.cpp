@@ -4,6 +4,7 @@
 
 #include "platform/image/work_pool.h"
 #include "platform/media/ffmpeg_support.h"
+#include "platform/media/pixel_buffer.h"
 #include "platform/media/sliced_scaler.h"
 
 #include <algorithm>
@@ -140,6 +141,32 @@ void changeMatrix(AVFrame& out, const QRect& rect, int fromMatrix, int toMatrix)
         else
             changeMatrixRow<std::uint8_t>(out, rect, firstRow + i, sx, sy, change);
     });
+}
+
+std::optional<YuvSource> yuvSourceOf(const YuvPicture& picture)
+{
+    const AVFrame* f = picture.frame();
+    const auto fmt = AVPixelFormat(f->format);
+    if (fmt != AV_PIX_FMT_YUV420P && fmt != AV_PIX_FMT_YUVJ420P)
+        return std::nullopt;
+    const int m = ff::effectiveColorspace(f->colorspace, f->height);
+    if (m != SWS_CS_ITU709 && m != SWS_CS_ITU601)
+        return std::nullopt;
+    // JPEG-style pixel formats are full range by definition, as the conversion to BGRA reads them.
+    const bool full = f->color_range == AVCOL_RANGE_JPEG || fmt == AV_PIX_FMT_YUVJ420P;
+    return yuvSource(f->data, f->linesize, f->width, f->height,
+        m == SWS_CS_ITU709 ? YuvMatrix::bt709 : YuvMatrix::bt601, full);
+}
+
+void yuvToBgra(const YuvPicture& picture, std::uint8_t* data, int bytesPerRow, int width, int height)
+{
+    thread_local ff::BgraConverter converter;
+    if (converter.convert(picture.frame(), data, bytesPerRow, width, height, 0))
+        return;
+    for (int y = 0; y < height; ++y) {
+        auto* p = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * bytesPerRow);
+        std::fill(p, p + width, 0xff000000u);
+    }
 }
 
 } // namespace tx

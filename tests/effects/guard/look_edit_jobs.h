@@ -5,7 +5,8 @@
 //   benchmark (bench/tx_looks_bench.cpp) draws it.
 // - "Edit/dressed-three-frames": three frames of a dressed edit drawn the way an export draws them:
 //   the frame renderer the export installs (the layer stack renderer with the effect and transition
-//   hooks) renders the project at a time, and the recipe is drawn into BGRA. Two 1080p clips on the
+//   hooks) renders the project at a time, and the recipe is drawn into the encoder's 8-bit 4:2:0
+//   planes (ImageRenderer::renderYuv420), as an export to H.264 draws it. Two 1080p clips on the
 //   main track, each under a three-engine colour look (split tone and a contrast curve, then
 //   vibrance or a vignette), the second dissolving in from the first over a second, a title over
 //   both. The frames lie before, inside and after the dissolve, so the figure is for the three
@@ -21,6 +22,7 @@
 #include "effects_workload.h"
 
 #include "model/project.h"
+#include "platform/image/yuv420_rows.h"
 #include "render/effect_hooks.h"
 #include "render/layer_stack_renderer.h"
 #include "render/transition_hook.h"
@@ -29,6 +31,7 @@
 #include <QUuid>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace tx::workload {
 
@@ -65,6 +68,14 @@ inline Job blurFillPhoneJob()
             }};
 }
 
+// A 1080p frame's 8-bit 4:2:0 planes, as an export's encoder takes them.
+struct EncoderPlanes {
+    std::vector<std::uint8_t> y = std::vector<std::uint8_t>(std::size_t(kWidth) * kHeight);
+    std::vector<std::uint8_t> u = std::vector<std::uint8_t>(std::size_t(kWidth / 2) * (kHeight / 2));
+    std::vector<std::uint8_t> v = std::vector<std::uint8_t>(std::size_t(kWidth / 2) * (kHeight / 2));
+    Yuv420Planes planes() { return {{y.data(), u.data(), v.data()}, {kWidth, kWidth / 2, kWidth / 2}}; }
+};
+
 inline Job dressedEditJob()
 {
     struct Scene {
@@ -72,7 +83,7 @@ inline Job dressedEditJob()
         std::map<QUuid, FrameRenderer::SourceFrame> frames;
         LayerStackRenderer renderer {effectHooks(), transitionHook()};
         ImageRenderer pixels;
-        std::vector<std::uint8_t> out = std::vector<std::uint8_t>(std::size_t(kWidth) * kHeight * 4);
+        EncoderPlanes out;
     };
     const auto scene = std::make_shared<Scene>();
     Project& p = scene->project;
@@ -125,7 +136,8 @@ inline Job dressedEditJob()
                 for (const double t : {8.0, 10.5, 12.0}) {
                     const Image picture
                         = scene->renderer.render(scene->project, t, QSize(kWidth, kHeight), source);
-                    scene->pixels.render(picture, {0, 0, kWidth, kHeight}, scene->out.data(), kWidth * 4);
+                    scene->pixels.renderYuv420(
+                        picture, {0, 0, kWidth, kHeight}, YuvMatrix::bt709, scene->out.planes());
                 }
             }};
 }
@@ -153,7 +165,7 @@ inline Job mixedSourcesJob()
         std::map<QUuid, FrameRenderer::SourceFrame> frames;
         LayerStackRenderer renderer {effectHooks(), transitionHook()};
         ImageRenderer pixels;
-        std::vector<std::uint8_t> out = std::vector<std::uint8_t>(std::size_t(kWidth) * kHeight * 4);
+        EncoderPlanes out;
     };
     const auto scene = std::make_shared<Scene>();
     Project& p = scene->project;
@@ -205,7 +217,8 @@ inline Job mixedSourcesJob()
                 return it->second;
             };
             const Image picture = scene->renderer.render(scene->project, 5, QSize(kWidth, kHeight), source);
-            scene->pixels.render(picture, {0, 0, kWidth, kHeight}, scene->out.data(), kWidth * 4);
+            scene->pixels.renderYuv420(
+                picture, {0, 0, kWidth, kHeight}, YuvMatrix::bt709, scene->out.planes());
         }};
 }
 

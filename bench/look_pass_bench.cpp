@@ -1,0 +1,180 @@
+// One 1080p frame of the dressed edit (bench/dressed_edit_bench.cpp) as an export draws it, per kind
+// of source under its three-engine colour look (split tone and a contrast curve, then vibrance or a
+// vignette): a 1080p picture (a 4K one arrives decoded at that size too), a 720p picture fitted to
+// the frame, and a phone's picture stood upright at 608 × 1080 between bars. Each is drawn the two
+// ways an export can: into BGRA and converted to the encoder's 4:2:0 planes ("bgra"), and straight
+// into the planes ("yuv"). The figures are processor time per frame over all threads (cpu_ms) and
+// frames a second on the wall clock:
+//
+//   TX_CPU_LEVEL=v3 taskset -c 4,5 build/bench/tx_look_pass_bench
+//
+// The pictures are made in memory: no ffmpeg program, no files.
+#include "bench_main.h"
+#include "model/project.h"
+#include "platform/image/image_renderer.h"
+#include "platform/image/work_pool.h"
+#include "platform/media/pixel_buffer.h"
+#include "platform/media/yuv_conversion.h"
+#include "render/effect_hooks.h"
+#include "render/layer_stack_renderer.h"
+#include "render/transition_hook.h"
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using namespace tx;
+
+constexpr int kW = 1920, kH = 1080;
+
+double processCpuSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// A decoded picture: opaque bytes with gradients and checks, so that no stage sees a flat picture.
+Image picture(int width, int height)
+{
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = bytes->data() + (std::size_t(y) * width + x) * 4;
+            p[0] = std::uint8_t(x * 255 / width);
+            p[1] = std::uint8_t(y * 255 / height);
+            p[2] = std::uint8_t(((x / 64 + y / 64) % 2) ? 220 : 40);
+            p[3] = 255;
+        }
+    return Image::fromBgra(
+        std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), width, height, width * 4, true);
+}
+
+EffectInstance effect(const char* engine, QMap<QString, Keyframed> params)
+{
+    EffectInstance e;
+    e.engine = QString::fromUtf8(engine);
+    e.params = std::move(params);
+    return e;
+}
+
+enum Kind { kHd, kHdVignette, kSd, kPhone };
+
+// One clip of the kind under the dressed edit's look, and its source frame as the compositor hands
+// it on.
+struct Scene {
+    Project project;
+    std::map<QUuid, FrameRenderer::SourceFrame> frames;
+    LayerStackRenderer renderer {effectHooks(), transitionHook()};
+
+    explicit Scene(Kind kind)
+    {
+        project.settings.width = kW;
+        project.settings.height = kH;
+        project.settings.fps = 30;
+        MediaItem m;
+        m.duration = 10;
+        m.hasVideo = true;
+        Clip c;
+        c.duration = 10;
+        c.effects
+            = {effect("splittone", {{"amt", Keyframed(0.3)}}), effect("curve", {{"amt", Keyframed(0.1)}}),
+                kind == kHdVignette ? effect("vignette", {}) : effect("vibrance", {{"a", Keyframed(0.3)}})};
+        FrameRenderer::SourceFrame frame;
+        frame.opaque = true;
+        switch (kind) {
+        case kHd:
+        case kHdVignette:
+            m.size = {kW, kH};
+            frame.image = picture(kW, kH);
+            break;
+        case kSd:
+            m.size = {1280, 720};
+            frame.image = picture(1280, 720);
+            break;
+        case kPhone:
+            // Stored turned, decoded to fit the frame upright, stood upright by the compositor.
+            m.size = {1080, 1920};
+            frame.image = picture(1080, 608).oriented(6);
+            break;
+        }
+        frame.natural = m.size;
+        project.media.append(m);
+        c.mediaID = m.id;
+        frames[c.id] = frame;
+        project.tracks[2].clips.append(c);
+    }
+
+    Image draw() const
+    {
+        const FrameRenderer::Source source
+            = [this](const QUuid& id) -> std::optional<FrameRenderer::SourceFrame> {
+            const auto it = frames.find(id);
+            if (it == frames.end())
+                return std::nullopt;
+            return it->second;
+        };
+        return renderer.render(project, 1.0, QSize(kW, kH), source);
+    }
+};
+
+// The encoder's planes of a 1080p frame.
+struct Planes {
+    std::vector<std::uint8_t> y = std::vector<std::uint8_t>(std::size_t(kW) * kH);
+    std::vector<std::uint8_t> u = std::vector<std::uint8_t>(std::size_t(kW / 2) * (kH / 2));
+    std::vector<std::uint8_t> v = std::vector<std::uint8_t>(u.size());
+};
+
+void BM_LookPass(benchmark::State& state)
+{
+    const auto kind = Kind(state.range(0));
+    const bool straight = state.range(1) != 0;
+    const Scene scene(kind);
+    const ImageRenderer renderer;
+    PixelBuffer bgra(kW, kH);
+    Planes planes;
+    std::uint8_t* data[4] = {planes.y.data(), planes.u.data(), planes.v.data(), nullptr};
+    const int strides[4] = {kW, kW / 2, kW / 2, 0};
+    const Yuv420Planes yuv {{data[0], data[1], data[2]}, {strides[0], strides[1], strides[2]}};
+    const auto draw = [&] {
+        const Image frame = scene.draw();
+        if (straight) {
+            renderer.renderYuv420(frame, {0, 0, kW, kH}, YuvMatrix::bt709, yuv);
+        } else {
+            renderer.render(frame, {0, 0, kW, kH}, bgra.data(), bgra.bytesPerRow());
+            bgraToYuv(bgra, YuvLayout::yuv420, YuvMatrix::bt709, data, strides);
+        }
+        benchmark::DoNotOptimize(planes.y.data());
+    };
+    const char* names[] = {"1080p", "1080p vignette", "720p fitted", "phone upright"};
+    state.SetLabel(std::string(names[kind]) + (straight ? ", yuv" : ", bgra"));
+    draw();
+    const double cpu0 = processCpuSeconds();
+    for (auto _ : state)
+        draw();
+    const double cpu = processCpuSeconds() - cpu0;
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms"] = cpu * 1000 / double(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["cores"] = WorkPool::shared().threadCount() + 1;
+}
+BENCHMARK(BM_LookPass)
+    ->ArgNames({"kind", "yuv"})
+    ->ArgsProduct({{kHd, kHdVignette, kSd, kPhone}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return tx::bench::runInApplication<QGuiApplication>(argc, argv);
+}
