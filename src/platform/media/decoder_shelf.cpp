@@ -3,6 +3,8 @@
 #include "platform/media/video_stream_decoder.h"
 
 #include <algorithm>
+#include <chrono>
+#include <malloc.h>
 
 namespace tx {
 
@@ -70,27 +72,42 @@ int DecoderShelf::interestCount(const Key& key) const
 
 void DecoderShelf::wanted(const Key& key, double from, double to, int delta)
 {
-    std::list<Parked> closing; // closed outside the lock
-    std::lock_guard lock(mutex_);
-    auto it = std::find_if(wanted_.begin(), wanted_.end(),
-        [&](const Stretch& w) { return w.key == key && w.from == from && w.to == to; });
-    if (it == wanted_.end())
-        it = wanted_.insert(wanted_.end(), {key, from, to, 0});
-    it->count += delta;
-    if (it->count > 0)
-        return;
-    wanted_.erase(it);
-    // A clip passed: the decoders of its media that no clip ahead can use any more go.
-    for (auto p = parked_.begin(); p != parked_.end();) {
-        const auto next = std::next(p);
-        if (p->key == key && !withinReach(key, p->position)) {
-            bytes_ -= p->bytes;
-            closing.splice(closing.end(), parked_, p);
+    {
+        std::list<Parked> closing; // closed outside the lock
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(wanted_.begin(), wanted_.end(),
+            [&](const Stretch& w) { return w.key == key && w.from == from && w.to == to; });
+        if (it == wanted_.end())
+            it = wanted_.insert(wanted_.end(), {key, from, to, 0});
+        it->count += delta;
+        if (it->count > 0)
+            return;
+        wanted_.erase(it);
+        // A clip passed: the decoders of its media that no clip ahead can use any more go.
+        for (auto p = parked_.begin(); p != parked_.end();) {
+            const auto next = std::next(p);
+            if (p->key == key && !withinReach(key, p->position)) {
+                bytes_ -= p->bytes;
+                closing.splice(closing.end(), parked_, p);
+            }
+            p = next;
         }
-        p = next;
+        if (!closing.empty())
+            generation_.fetch_add(1, std::memory_order_acq_rel);
     }
-    if (!closing.empty())
-        generation_.fetch_add(1, std::memory_order_acq_rel);
+    if (delta < 0)
+        giveBackPassed();
+}
+
+void DecoderShelf::giveBackPassed()
+{
+    using Clock = std::chrono::steady_clock;
+    const std::int64_t now = Clock::now().time_since_epoch().count();
+    std::int64_t last = lastGivenBack_.load(std::memory_order_relaxed);
+    const std::int64_t gap = std::chrono::duration_cast<Clock::duration>(kGiveBackGap).count();
+    if (now - last < gap || !lastGivenBack_.compare_exchange_strong(last, now, std::memory_order_relaxed))
+        return;
+    malloc_trim(0);
 }
 
 bool DecoderShelf::withinReach(const Key& key, double position) const

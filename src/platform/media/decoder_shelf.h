@@ -9,11 +9,15 @@
 // in bytes holds a 4K decoder beside a few HD ones, so that an edit returning to several sources
 // in turn keeps the same memory however long it is. Emptied when the last sequential reader
 // leaves. Also keeps the books the readers plan with: which media each still reads later, and
-// whose decoders they hold now. Thread-safe; decoders are closed outside the lock.
+// whose decoders they hold now. As the readers pass clips, the memory freed since (the
+// decoders, pictures and frames of the clips passed, and whatever else the export let go of) goes
+// back to the system, so that it does not pile up in the free lists of the many threads an export
+// runs through, one clip after another. Thread-safe; decoders are closed outside the lock.
 #pragma once
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,6 +45,9 @@ public:
     // A decoder at most this far before an in-point decodes through to it rather than seek (as far
     // as VideoStreamDecoder itself decodes forward).
     static constexpr double kReuseSeconds = 2.0;
+    // Clips passed within this long of the last giving back wait for the next: an edit of many
+    // short clips does not walk the allocator's lists every few frames.
+    static constexpr std::chrono::milliseconds kGiveBackGap {1000};
 
     DecoderShelf() = default;
     explicit DecoderShelf(Limits limits);
@@ -62,7 +69,8 @@ public:
     int interestCount(const Key& key) const;
     // Source seconds [from, to) of a clip of `key` that a sequential reader still has to read
     // (delta 1), or has passed (delta -1): then parked decoders of `key` that no clip still to be
-    // read can use close.
+    // read can use close, and what the clips passed freed goes back to the system (malloc_trim, at
+    // most once every kGiveBackGap).
     void wanted(const Key& key, double from, double to, int delta);
     // Whether a clip still to be read starts at or at most kReuseSeconds after `position`: a decoder
     // standing there serves it by decoding forward. One standing anywhere else would only hold
@@ -114,6 +122,9 @@ private:
     std::list<Parked>::const_iterator find(const Key& key, double inPoint) const;
     // Under the lock: wantedWithinReach.
     bool withinReach(const Key& key, double position) const;
+    // A clip was passed: the allocator gives the memory freed since back to the system, unless it
+    // did less than kGiveBackGap ago. Outside the lock.
+    void giveBackPassed();
     static void add(Counts& counts, const Key& key, int delta);
     static int count(const Counts& counts, const Key& key);
 
@@ -121,6 +132,7 @@ private:
     mutable std::mutex mutex_;
     std::atomic<std::uint64_t> generation_ {0};
     std::atomic<int> awaiting_ {0};
+    std::atomic<std::int64_t> lastGivenBack_ {0}; // steady clock ticks
     int users_ = 0;
     std::list<Parked> parked_; // oldest first
     std::size_t bytes_ = 0;
