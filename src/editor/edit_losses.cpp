@@ -17,19 +17,37 @@ bool keptTiming(const Clip& a, const Clip& b)
         && sameInstant(a.inPoint, b.inPoint);
 }
 
-// "a on T", "a on T and b on U", "a on T, b on U and c on V", "a on T, b on U, c on V and 2 more".
-QString listed(const QList<EditLosses::Loss>& losses)
+// The characters a list of names may take on the status line (which holds two of them and the
+// words around them): beyond it the last names give way to their number.
+constexpr qsizetype kListBudget = 90;
+
+// "a, b and c" of the parts.
+QString joined(QStringList parts)
 {
-    constexpr qsizetype shown = 3;
-    QStringList parts;
-    for (qsizetype i = 0; i < losses.size() && i < shown; ++i)
-        parts << losses[i].clip + QStringLiteral(" on ") + losses[i].track;
-    if (losses.size() > shown)
-        parts << QStringLiteral("%1 more").arg(losses.size() - shown);
     if (parts.size() == 1)
         return parts.front();
     const QString last = parts.takeLast();
     return parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+// "a on T", "a on T and b on U", "a on T, b on U and c on V": every clip when the list fits the
+// budget, else as many as fit before "and N more" (at least one, and never "and 1 more": one
+// clip left over is named rather than counted).
+QString listed(const QList<EditLosses::Loss>& losses)
+{
+    QStringList names;
+    for (const EditLosses::Loss& loss : losses)
+        names << loss.clip + QStringLiteral(" on ") + loss.track;
+    const QString all = joined(names);
+    if (names.size() <= 2 || all.size() <= kListBudget)
+        return all;
+    for (qsizetype shown = names.size() - 2; shown > 1; --shown) {
+        const QString text
+            = joined(names.mid(0, shown) << QStringLiteral("%1 more").arg(names.size() - shown));
+        if (text.size() <= kListBudget)
+            return text;
+    }
+    return joined({names.front(), QStringLiteral("%1 more").arg(names.size() - 1)});
 }
 
 } // namespace

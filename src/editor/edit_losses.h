@@ -32,8 +32,9 @@ struct EditLosses {
 };
 
 // One sentence for the status line, empty when nothing was lost: "It cut back v01 on Video 1 and
-// removed v02 (sound) on Audio 1. Undo brings them back." Up to three clips are named in each
-// list, then the number of the others.
+// removed v02 (sound) on Audio 1. Undo brings them back." Each list names every clip when the names
+// fit the status line's room for a list, else as many as fit and the number of the others (two at
+// least: a single one is named).
 QString lossSentence(const EditLosses& losses);
 
 } // namespace tx

@@ -156,7 +156,8 @@ public:
     void endScrub();
     void step(int frames);
     void goToStart() { seek(0, SeekMode::exact); }
-    void goToEnd() { seek(project_.duration(), SeekMode::exact); }
+    // To the last frame (Transport::lastFrame), whose picture the viewer shows and the timecode names.
+    void goToEnd();
 
     bool isScrubbing() const;
     const ScrubStats& scrubStats() const;
@@ -196,8 +197,8 @@ public:
     QList<SequenceTab> sequenceNames() const;
     // Makes a parked sequence the active one; an unknown id changes nothing.
     EditResult switchSequence(const QUuid& to);
-    // Adds a parked sequence (first in the parked list) and switches to it when asked: a second
-    // assignment and so a second undo step.
+    // Adds a parked sequence (first in the parked list) and, when asked, switches to it in the same
+    // step.
     EditResult newSequence(const std::optional<QString>& name = std::nullopt, bool copyCurrent = false,
         const std::optional<QList<Track>>& tracks = std::nullopt, bool switchTo = true);
     QString uniqueSequenceName(const QString& proposal) const;
@@ -210,6 +211,10 @@ public:
     // Adds an empty track named after the highest number of its kind, next to `near` when that is
     // a track of the same kind; video tracks always stay above audio tracks. Returns its id.
     QUuid addTrack(TrackKind kind, std::optional<QUuid> near = std::nullopt, bool above = true);
+    // The same on a project value, for an edit that adds a track as part of its one step; the new
+    // track's index.
+    static int insertTrack(
+        Project& project, TrackKind kind, std::optional<QUuid> near = std::nullopt, bool above = true);
     // Asks first (through hooks().dialogs) when the track holds clips; keeps the last video track.
     // A locked track is refused with lockedRefusal.
     EditResult deleteTrack(const QUuid& id);
@@ -308,12 +313,20 @@ public:
     // Clip-local seconds of the playhead's frame in the clip, never below 0: where a keyframe set
     // at the playhead goes.
     double keyTime(const Clip& clip) const;
-    // Puts a media item on track trackIndex at t, or routes it to a fitting track of the right kind.
+    // Puts a media item on track trackIndex at t, or routes it to a fitting track of the right kind
+    // (a new one when none is free); a movie's sound goes on a linked clip of an audio track. One
+    // step, "Add clip", whatever tracks it adds.
     EditResult place(const MediaItem& item, int trackIndex, double t);
     // Where a drop at t starts: 0 on an empty timeline, else t (at least 0), snapped when on, on
     // the frame that holds it.
     double dropStart(const MediaItem& item, double t) const;
+    // place on a new track of the item's kind: one step that adds the track and the clip.
     EditResult placeOnNewTrack(const MediaItem& item, double t);
+    // Places the items one after another from t, each at the drop start of where the one before
+    // ends: on track trackIndex (each routed as place routes it), or each on a new track of its own
+    // when none is given. One step for all of them, "Import media" when it also adds items not yet
+    // in the bin (files an import hands over), else "Add clip".
+    EditResult placeAll(const QList<MediaItem>& items, std::optional<int> trackIndex, double t);
     // At the playhead on the topmost (titles) or bottom-most (solids) video track that is free over
     // the clip's span, unlocked and not a caption track; on a new video track under the caption
     // tracks when none is. They never cut a clip, and say where the clip went on the status line.
@@ -411,6 +424,18 @@ private:
     // Puts on the status line the clips an edit cut back or removed that it did not name, after
     // `first` (what else the edit wants to say); nothing when both are empty.
     void reportLosses(const Project& before, const QSet<QUuid>& named, const QString& first);
+    // dropStart on a timeline that holds clips.
+    double dropStartAmongClips(const MediaItem& item, double t) const;
+    // What placing one media item did to a project value (placing.cpp).
+    struct Put;
+    // Puts the item on a project value at s: on track trackIndex, routed to a free track of its
+    // kind (or a new one) when that track is of the other kind, or on a new track when none is
+    // given; a movie's sound separated onto a linked clip.
+    static Put putItem(Project& next, const MediaItem& item, std::optional<int> trackIndex, double s);
+    // The status line's text for a placing, the short form when other text is on the line.
+    QString placedText(const MediaItem& item, const Put& put, bool statusShown) const;
+    // The refusal (said) of a placing onto a track that is gone or locked; none when it may go on.
+    std::optional<EditResult> placingRefused(const MediaItem& item, int trackIndex);
     // A new title or solid (`what` in the status line) on the topmost or bottom-most free video
     // track, or a new one (a title's at the top under the caption tracks, a solid's under every
     // video track), selected.

@@ -1,7 +1,9 @@
-// Edit-point navigation: the playhead steps by seconds or to the next or previous clip edge.
+// Edit-point navigation: the playhead steps by seconds, to the end, or to the next or previous clip
+// edge.
 #include "editor/editor_model.h"
 
 #include "editor/frame_grid.h"
+#include "editor/transport.h"
 #include "platform/sys/same_instant.h"
 
 #include <algorithm>
@@ -32,6 +34,12 @@ void EditorModel::stepSeconds(double seconds)
     const double frames = std::isfinite(seconds) ? std::round(seconds * double(FrameGrid::rate(fps))) : 0.0;
     seek(FrameGrid::stepped(playhead(), std::int64_t(std::clamp(frames, -9.0e15, 9.0e15)), fps),
         SeekMode::exact);
+}
+
+void EditorModel::goToEnd()
+{
+    // Not the end itself: that names the frame after the last, and the viewer shows the last.
+    seek(transport_->lastFrame(), SeekMode::exact);
 }
 
 void EditorModel::goToNextEdit()

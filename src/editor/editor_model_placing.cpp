@@ -47,11 +47,79 @@ double EditorModel::dropStart(const MediaItem& item, double t) const
         anyClip = anyClip || !track.clips.isEmpty();
     if (!anyClip)
         return 0;
+    return dropStartAmongClips(item, t);
+}
+
+double EditorModel::dropStartAmongClips(const MediaItem& item, double t) const
+{
     const double x = clampEditTime(t);
     return frameStart(clampEditTime(snapping_ ? snap(x, std::nullopt, item.duration) : x));
 }
 
-EditResult EditorModel::place(const MediaItem& item, int trackIndex, double t)
+// What putting one item on the timeline did, for the status line.
+struct EditorModel::Put {
+    QUuid clip;
+    int track = -1; // where the clip went
+    bool routed = false; // to a track of the other kind than the one asked for
+    std::optional<QString> soundOn; // the audio track its separated sound went on
+};
+
+EditorModel::Put EditorModel::putItem(
+    Project& next, const MediaItem& item, std::optional<int> trackIndex, double s)
+{
+    Put put;
+    const TrackKind kind = item.hasVideo ? TrackKind::video : TrackKind::audio;
+    if (!trackIndex) {
+        put.track = insertTrack(next, kind, std::nullopt, true);
+    } else if (next.tracks[*trackIndex].kind != kind) {
+        // A picture dropped on an audio track, or a sound on a video track: the first track of
+        // its own kind free over its span, else a new one.
+        put.routed = true;
+        for (int i = 0; i < next.tracks.size() && put.track < 0; ++i)
+            if (fits(next.tracks[i], kind, s, item.duration))
+                put.track = i;
+        if (put.track < 0)
+            put.track = insertTrack(next, kind, std::nullopt, true);
+    } else {
+        put.track = *trackIndex;
+    }
+    Clip clip;
+    clip.mediaID = item.id;
+    clip.name = item.name;
+    clip.start = s;
+    clip.inPoint = 0;
+    clip.duration = item.duration;
+    clip.kind = Clip::ClipKind::media;
+    put.clip = clip.id;
+    next.tracks[put.track].clips.append(clip);
+    makeRoom(next, put.track, put.clip, {});
+    // A movie's sound goes on a linked clip of an audio track (a new one at the bottom when none is
+    // free), in the same change.
+    if (kind == TrackKind::video && item.hasAudio && !item.isImage)
+        put.soundOn = separateSound(next, put.clip);
+    return put;
+}
+
+QString EditorModel::placedText(const MediaItem& item, const Put& put, bool statusShown) const
+{
+    const QString track = project_.tracks.value(put.track).name;
+    if (put.routed)
+        return item.name
+            + (item.hasVideo ? QStringLiteral(" has picture, so it went on ")
+                             : QStringLiteral(" is sound only, so it went on "))
+            + track + u'.';
+    if (!put.soundOn)
+        return {};
+    // Beside another text on the status line, the short form.
+    if (statusShown)
+        return item.name + QStringLiteral(" is on ") + track
+            + QStringLiteral(", its sound on its own track (linked).");
+    return QStringLiteral(
+        "The sound is now on %1, linked to the picture. Right-click \u203A Unlink to move them separately.")
+        .arg(*put.soundOn);
+}
+
+std::optional<EditResult> EditorModel::placingRefused(const MediaItem& item, int trackIndex)
 {
     const QString drop = QStringLiteral("drop");
     if (trackIndex < 0 || trackIndex >= project_.tracks.size()) {
@@ -69,75 +137,79 @@ EditResult EditorModel::place(const MediaItem& item, int trackIndex, double t)
         return shown(EditResult::refused(
             track.name + QStringLiteral(" is locked, so nothing can be dropped on it. Unlock it first.")));
     }
+    return std::nullopt;
+}
 
-    const bool pictureRoute = track.kind == TrackKind::audio && item.hasVideo;
-    const bool soundRoute = track.kind == TrackKind::video && !item.hasVideo;
-    if (pictureRoute || soundRoute) {
-        const TrackKind wanted = pictureRoute ? TrackKind::video : TrackKind::audio;
-        const double s = dropStart(item, t);
-        int j = -1;
-        for (int i = 0; i < project_.tracks.size() && j < 0; ++i)
-            if (fits(project_.tracks[i], wanted, s, item.duration))
-                j = i;
-        if (j < 0)
-            j = project_.trackIndex(addTrack(wanted, std::nullopt, true));
-        if (j >= 0) {
-            const EditResult result = place(item, j, s);
-            if (!result.refusedEdit())
-                setStatus(item.name
-                    + (pictureRoute ? QStringLiteral(" has picture, so it went on ")
-                                    : QStringLiteral(" is sound only, so it went on "))
-                    + project_.tracks[j].name + u'.');
-            return result;
-        }
-        log_->note(drop, QStringLiteral("place: no video track available"), item.name);
-        return shown(
-            EditResult::refused(QStringLiteral("Couldn't make a video track for ") + item.name + u'.'));
-    }
-
-    const double s = dropStart(item, t);
-    Clip clip;
-    clip.mediaID = item.id;
-    clip.name = item.name;
-    clip.start = s;
-    clip.inPoint = 0;
-    clip.duration = item.duration;
-    clip.kind = Clip::ClipKind::media;
-    const QUuid id = clip.id;
-    const Project unplaced = project_;
-    // The track (unlocked) and the unlocked tracks of the sound of the pictures it cuts back.
-    const EditResult result = edit(QStringLiteral("Add clip"), unlockedTracks(), [&](Project& next) {
-        next.tracks[trackIndex].clips.append(clip);
-        makeRoom(next, trackIndex, id, {});
-    });
-    setSelection(Selection::clip(id));
-
-    const Track& placed = project_.tracks[trackIndex];
-    bool said = false; // whether this placing wrote the status line
-    if (placed.kind == TrackKind::video && item.hasVideo && item.hasAudio && !item.isImage) {
-        const QString before = status_;
-        // Its own step, with its own status: the placed clip stays when the sound cannot move.
-        (void)detachAudio(id);
-        said = status_ != before;
-        if (!before.isEmpty() && status_.startsWith(QStringLiteral("The sound is now")))
-            setStatus(item.name + QStringLiteral(" is on ") + project_.tracks[trackIndex].name
-                + QStringLiteral(", its sound on its own track (linked)."));
-    }
-    // A drop onto clips cuts them back: said, after whatever the placing said itself.
-    if (result.changed) {
-        reportLosses(unplaced, {id}, said ? status_ : QString());
-        interaction_->notePlaced(id);
-    }
-    return result;
+EditResult EditorModel::place(const MediaItem& item, int trackIndex, double t)
+{
+    return placeAll({item}, trackIndex, t);
 }
 
 EditResult EditorModel::placeOnNewTrack(const MediaItem& item, double t)
 {
-    const QUuid id = addTrack(item.hasVideo ? TrackKind::video : TrackKind::audio, std::nullopt, true);
-    const int index = project_.trackIndex(id);
-    if (index < 0)
+    return placeAll({item}, std::nullopt, t);
+}
+
+EditResult EditorModel::placeAll(const QList<MediaItem>& items, std::optional<int> trackIndex, double t)
+{
+    if (items.isEmpty())
         return EditResult::unchanged();
-    return place(item, index, t);
+    if (trackIndex)
+        if (std::optional<EditResult> refused = placingRefused(items.front(), *trackIndex))
+            return *refused;
+    // The track asked for, by id: a track the placing adds on top moves it down.
+    const std::optional<QUuid> asked
+        = trackIndex ? std::optional<QUuid>(project_.tracks[*trackIndex].id) : std::nullopt;
+    // Where each item starts, as if they were dropped one after another from t on: the first at
+    // the drop start of t (0 on an empty timeline); on a lane each next one where the one before
+    // ends, on the first frame at or after that end, and each on a track of its own at the drop
+    // start of t plus the lengths before it.
+    QList<double> starts;
+    double cursor = t;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i == 0)
+            starts.append(dropStart(items[i], cursor));
+        else if (trackIndex)
+            starts.append(FrameGrid::atOrAfter(starts.back() + items[i - 1].duration, project_.settings.fps));
+        else
+            starts.append(dropStartAmongClips(items[i], cursor));
+        cursor += items[i].duration;
+    }
+    const Project unplaced = project_;
+    // Items an import hands over before they are in the bin come into it in the same step.
+    QList<MediaItem> fresh;
+    for (const MediaItem& item : items)
+        if (!project_.mediaItem(item.id)
+            && !std::any_of(
+                fresh.cbegin(), fresh.cend(), [&](const MediaItem& m) { return m.id == item.id; }))
+            fresh.append(item);
+    QList<Put> puts;
+    // The track (unlocked), the tracks it adds and the unlocked tracks of the sound of the
+    // pictures it cuts back: one step, whatever tracks it adds and whatever sound it separates.
+    const QString label = fresh.isEmpty() ? QStringLiteral("Add clip") : QStringLiteral("Import media");
+    const EditResult result = edit(label, unlockedTracks(), [&](Project& next) {
+        next.media += fresh;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            puts.append(putItem(next, items[i],
+                asked ? std::optional<int>(next.trackIndex(*asked)) : std::nullopt, starts[i]));
+    });
+    if (!result.changed)
+        return result;
+    // What the last item that had something to say said (the short form beside other text).
+    QString said;
+    for (qsizetype i = 0; i < puts.size(); ++i)
+        if (QString text = placedText(items[i], puts[i], !status_.isEmpty() || !said.isEmpty());
+            !text.isEmpty())
+            said = std::move(text);
+    setSelection(Selection::clip(puts.last().clip));
+    // A drop onto clips cuts them back: said, after whatever the placing said itself.
+    QSet<QUuid> named;
+    for (const Put& put : std::as_const(puts))
+        named.insert(put.clip);
+    reportLosses(unplaced, named, said);
+    for (const Put& put : std::as_const(puts))
+        interaction_->notePlaced(put.clip);
+    return result;
 }
 
 } // namespace tx

@@ -34,13 +34,22 @@ EditResult EditorModel::switchSequence(const QUuid& to)
 EditResult EditorModel::newSequence(const std::optional<QString>& name, bool copyCurrent,
     const std::optional<QList<Track>>& tracks, bool switchTo)
 {
-    QUuid id;
-    // A parked sequence: the active one's tracks stay as they are.
-    const EditResult added = edit(QStringLiteral("New sequence"), noTracks(),
-        [&](Project& p) { id = Sequences::add(p, name, copyCurrent, tracks); });
     if (!switchTo)
-        return added;
-    return switchSequence(id);
+        // A parked sequence: the active one's tracks stay as they are.
+        return edit(QStringLiteral("New sequence"), noTracks(),
+            [&](Project& p) { (void)Sequences::add(p, name, copyCurrent, tracks); });
+    // One step that makes the sequence and opens it, as switchSequence does: the active one's
+    // tracks are parked as they are.
+    setSelection(Selection::none());
+    setSelectedCuts({});
+    std::optional<QString> opened;
+    const EditResult result = edit(QStringLiteral("New sequence"), wholeDocument(),
+        [&](Project& p) { opened = Sequences::switchTo(p, Sequences::add(p, name, copyCurrent, tracks)); });
+    if (!result.changed || !opened)
+        return result;
+    seek(0, true);
+    setStatus(QStringLiteral("Now editing \"%1\".").arg(*opened));
+    return result;
 }
 
 QString EditorModel::uniqueSequenceName(const QString& proposal) const

@@ -185,7 +185,7 @@ EditResult EditorModel::deleteSelected(bool ripple)
     // Every track counts, hidden ones too: a linked clip moves with its partner wherever it lies.
     const EditScope scope {};
     const EditResult result = edit(QStringLiteral("Delete clip"), scope, [&](Project& next) {
-        std::vector<RippleDelete::Gap> gaps {{at->track, removed.end()}};
+        std::vector<RippleDelete::Gap> gaps {{at->track, removed.start, removed.end()}};
         next.tracks[at->track].clips.removeAt(at->clip);
         if (removed.linkID) {
             for (int i = 0; i < next.tracks.size(); ++i) {
@@ -194,17 +194,19 @@ EditResult EditorModel::deleteSelected(bool ripple)
                 // A track without a partner keeps its list shared with the project before the edit.
                 if (!scope.allows(track) || std::none_of(track.clips.cbegin(), track.clips.cend(), linked))
                     continue;
+                double start = std::numeric_limits<double>::infinity();
                 double end = -std::numeric_limits<double>::infinity();
                 track.clips.removeIf([&](const Clip& c) {
                     if (!linked(c))
                         return false;
+                    start = std::min(start, c.start);
                     end = std::max(end, c.end());
                     return true;
                 });
                 if (i == at->track)
                     gaps.front().end = std::max(gaps.front().end, end);
                 else if (std::isfinite(end))
-                    gaps.push_back({i, end});
+                    gaps.push_back({i, start, end});
             }
         }
         if (ripple)

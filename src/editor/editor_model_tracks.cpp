@@ -1,4 +1,5 @@
-// Tracks of the current project: adding, deleting, moving and switching them.
+// Tracks of the current project: adding, deleting, moving and switching them, and moving a clip
+// onto a track of its own.
 #include "editor/clip_scope.h"
 #include "editor/editor_model.h"
 #include "editor/editor_services.h"
@@ -24,27 +25,66 @@ int boundary(const QList<Track>& tracks)
 
 } // namespace
 
-QUuid EditorModel::addTrack(TrackKind kind, std::optional<QUuid> near, bool above)
+int EditorModel::insertTrack(Project& project, TrackKind kind, std::optional<QUuid> near, bool above)
 {
-    const QList<Track>& tracks = project_.tracks;
-    Track track;
-    track.kind = kind;
-    track.name = nextTrackName(tracks, kind);
+    const QList<Track>& tracks = std::as_const(project.tracks);
     int wanted = kind == TrackKind::video ? 0 : int(tracks.size());
     if (near) {
-        const int k = project_.trackIndex(*near);
+        const int k = project.trackIndex(*near);
         if (k >= 0 && tracks[k].kind == kind)
             wanted = above ? k : k + 1;
     }
     const int b = boundary(tracks);
     const int index = kind == TrackKind::video ? std::min(wanted, b) : std::max(wanted, b);
-    const QUuid id = track.id;
-    const QString name = track.name;
+    // Made in place, as the sound separation makes its tracks.
+    const QString name = nextTrackName(tracks, kind);
+    project.tracks.insert(index, Track());
+    project.tracks[index].kind = kind;
+    project.tracks[index].name = name;
+    return index;
+}
+
+QUuid EditorModel::addTrack(TrackKind kind, std::optional<QUuid> near, bool above)
+{
+    QUuid id;
+    QString name;
     // Adding a track changes none of the others: no lock stops it.
-    (void)edit(QStringLiteral("Add track"), noTracks(),
-        [&](Project& p) { p.tracks.insert(index, std::move(track)); });
+    (void)edit(QStringLiteral("Add track"), noTracks(), [&](Project& p) {
+        const int index = insertTrack(p, kind, near, above);
+        id = p.tracks[index].id;
+        name = p.tracks[index].name;
+    });
     setStatus(QStringLiteral("Added %1.").arg(name));
     return id;
+}
+
+EditResult EditorModel::moveToNewTrack(
+    const QUuid& id, double toStart, std::optional<QUuid> near, bool above, EditSource source)
+{
+    const auto at = locate(id);
+    if (!at)
+        return EditResult::unchanged();
+    const Track& own = project_.tracks[at->track];
+    if (source == EditSource::dragged && own.locked)
+        return EditResult::refused(lockedRefusal);
+    const double start = movedStart(own.clips[at->clip], toStart, source);
+    const QUuid from = own.id;
+    const TrackKind kind = own.kind;
+    // The clip's own track (a typed value moves a clip off a locked track), the new one and the
+    // unlocked tracks its partners follow on.
+    EditScope scope;
+    scope.candidate = [from](const Track& t) { return t.id == from || !t.locked; };
+    scope.lockCounts = false;
+    const Project before = project_;
+    QSet<QUuid> named;
+    QStringList resettled; // where a following sound clip found room, for the status line
+    const EditResult result = edit(QStringLiteral("Move clip"), scope, [&](Project& next) {
+        const int dest = insertTrack(next, kind, near, above);
+        resettled = moveOn(next, id, start, dest, named);
+    });
+    if (result.changed)
+        reportLosses(before, named, resettled.join(u' '));
+    return result;
 }
 
 EditResult EditorModel::deleteTrack(const QUuid& id)

@@ -53,7 +53,9 @@ struct EditorHooks {
     // Whether Shift or Ctrl is held right now (a cut click then adds to the selected cuts).
     std::function<bool()> extendSelectionHeld;
     // Imports files into the media bin as its own job on the main thread and returns at once; the
-    // completion gets the new items. Unset: nothing is imported.
+    // completion gets the new items before they are in the project and may add them in its own one
+    // step with what it does with them (the import adds those it does not). Unset: nothing is
+    // imported.
     std::function<void(EditorModel&, const QList<QUrl>& files, bool placeOnTimeline,
         std::function<void(const QList<MediaItem>&)> then)>
         importMedia;

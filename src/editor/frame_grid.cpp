@@ -82,6 +82,24 @@ double stepped(double t, std::int64_t frames, std::int64_t fps)
     return showingFrame(std::clamp(from + by, std::int64_t(0), reach), fps);
 }
 
+std::int64_t framesIn(double from, double to, std::int64_t fps)
+{
+    if (!std::isfinite(from) || !std::isfinite(to) || !(to > from))
+        return 0;
+    const double d = frameDuration(fps);
+    return std::max<std::int64_t>(
+        0, FrameRule::startingAtOrAfter(to, d) - FrameRule::startingAtOrAfter(from, d));
+}
+
+double lastFrame(double duration, std::int64_t fps)
+{
+    if (!std::isfinite(duration) || !(duration > 0))
+        return 0;
+    const std::int64_t last
+        = std::max<std::int64_t>(0, FrameRule::startingAtOrAfter(duration, frameDuration(fps)) - 1);
+    return std::min(showingFrame(last, fps), duration);
+}
+
 double nearest(double t, std::int64_t fps)
 {
     if (!std::isfinite(t))

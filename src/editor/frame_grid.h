@@ -34,6 +34,14 @@ double showingFrame(std::int64_t n, std::int64_t fps);
 // finite steps from 0.
 double stepped(double t, std::int64_t frames, std::int64_t fps);
 
+// The number of frames that begin in [from, to): the frames the viewer shows of a stretch of the
+// timeline. 0 when to is not after from, or either is not finite.
+std::int64_t framesIn(double from, double to, std::int64_t fps);
+// The playhead at the end of a timeline `duration` seconds long: the first time at which the viewer
+// shows its last frame, the last picture there is (0 for an empty timeline). The end itself would
+// name the frame after it, which the viewer cannot show.
+double lastFrame(double duration, std::int64_t fps);
+
 // Where a dragged time (or a length in whole frames) lands: the frame boundary nearest to t, and
 // the last one at or before t and the first one at or after t (each within a millionth of a frame,
 // so a time already on the grid stays where it is). A time that is not finite is returned as it is.

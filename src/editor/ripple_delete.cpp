@@ -61,18 +61,18 @@ Closed closeUp(Project& project, const std::vector<Gap>& gaps, double length, co
     if (!(shift > kSameInstant + 1e-9))
         return closed;
     closed.seconds = shift;
-    // Where the removed clip ended (the earliest gap): a clip that runs on past it plays out of step
-    // with what moved, from there on.
-    double after = gaps.empty() ? 0 : gaps.front().end;
+    // Where the removed span began (the earliest gap): a clip that stays and reaches past it, one
+    // inside the span as much as one after it, plays out of step with what moved from there on.
+    double from = gaps.empty() ? 0 : gaps.front().start;
     for (const Gap& gap : gaps)
-        after = std::min(after, gap.end);
+        from = std::min(from, gap.start);
     for (Track& track : project.tracks) {
         if (!scope.allows(track))
             continue;
         // A track with nothing to move keeps its list shared with the project before the edit.
         if (std::none_of(track.clips.cbegin(), track.clips.cend(), moves)) {
             if (std::any_of(track.clips.cbegin(), track.clips.cend(),
-                    [&](const Clip& c) { return c.end() > after + kSameInstant; }))
+                    [&](const Clip& c) { return c.end() > from + kSameInstant; }))
                 closed.left.append(track.name);
             continue;
         }

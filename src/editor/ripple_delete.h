@@ -12,16 +12,17 @@
 
 namespace tx::RippleDelete {
 
-// Where a clip was taken out: its track (an index into the project's tracks) and its end.
+// Where a clip was taken out: its track (an index into the project's tracks) and the span it left.
 struct Gap {
     int track = 0;
+    double start = 0;
     double end = 0;
 };
 
 // What closed up: by how much, on which tracks (by name, in track order), which locked tracks
 // held clips linked to moving ones, which stayed where they were, and which other tracks the edit
-// could have changed hold clips that run on after the removed clip and did not move (they are out
-// of step with what moved from there on).
+// could have changed hold clips at or after the start of the removed span, inside it included,
+// that did not move (they are out of step with what moved from there on).
 struct Closed {
     double seconds = 0;
     QStringList tracks;
@@ -33,8 +34,8 @@ struct Closed {
 // moves left, and so does every clip on a track the scope allows that shares a link with a moving
 // clip. All move by one amount: `length` at most, and less where a moving clip would otherwise
 // reach before 0 or into a clip that stays. Tracks the scope shuts out are not changed. Once
-// something moved, every other track the scope allows that holds a clip running on past the
-// earliest gap's end is named in `left`.
+// something moved, every other track the scope allows that holds a clip reaching past the earliest
+// gap's start (a clip inside the removed span too) is named in `left`.
 Closed closeUp(Project& project, const std::vector<Gap>& gaps, double length, const EditScope& scope);
 
 // The status line after a ripple delete: "Closed up 5.00 s on Video 1 and Audio 1.", the other

@@ -1,6 +1,7 @@
 #include "editor/snap.h"
 
 #include "editor/drop_queue.h"
+#include "editor/frame_grid.h"
 #include "model/project.h"
 
 #include <algorithm>
@@ -11,13 +12,16 @@ namespace tx {
 void SnapSearch::offer(double o)
 {
     const double d = std::abs(o - t_);
-    if (d < best_)
+    if (d < best_) {
         result_ = o;
+        endMet_ = false;
+    }
     double running = std::min(d, best_);
     if (length_ > 0) {
         const double e = std::abs(o - (t_ + length_));
         if (running > e) {
             result_ = o - length_;
+            endMet_ = true;
             running = e;
         }
     }
@@ -36,6 +40,7 @@ void SnapModel::rebuild(const Project& project)
 {
     tracks_ = project.tracks;
     stale_ = true;
+    fps_ = project.settings.fps;
     markers_.clear();
     if (project.markers)
         for (const Marker& m : *project.markers)
@@ -77,12 +82,18 @@ double SnapModel::snapEdit(
 {
     SnapSearch search(t, radius, length);
     search.offer(0);
-    search.offer(playhead);
+    search.offer(FrameGrid::frameStart(playhead, fps_));
     for (const TrackEdges& track : edges())
         for (const Edge& e : track.edges)
             if (!ignoring || e.clip != *ignoring)
                 search.offer(e.t);
-    return search.result();
+    // The edge met is found as it lies; the span lands where the frames show that edge.
+    const double snapped = search.result();
+    if (snapped == t)
+        return t;
+    if (search.endMet()) // the start on the grid too when the length is not whole frames
+        return FrameGrid::nearest(FrameGrid::atOrAfter(snapped + length, fps_) - length, fps_);
+    return FrameGrid::atOrAfter(snapped, fps_);
 }
 
 double SnapModel::snapScrub(double t, double radius) const

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QUuid>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -32,12 +33,16 @@ public:
     }
     void offer(double target);
     double result() const { return result_; }
+    // Whether the span's end met the target the result is taken from (its start lies a length
+    // before it).
+    bool endMet() const { return endMet_; }
 
 private:
     double t_;
     double length_;
     double best_;
     double result_;
+    bool endMet_ = false;
 };
 
 // The one snapping model of the timeline: the edges of the document, for both clip edits and the
@@ -54,11 +59,16 @@ public:
     static constexpr double scrubRadius = 7;
 
     // Every clip's start and end, track by track from the top (locked and hidden tracks included),
-    // and the markers.
+    // the markers, and the project's frame rate.
     void rebuild(const Project& project);
 
     // Targets of an edit, in this order: 0, the playhead, then the clip edges except those of the
-    // clip `ignoring` (the one being moved). radius in seconds.
+    // clip `ignoring` (the one being moved). radius in seconds. The playhead counts where the frame
+    // the viewer shows begins. A span that snapped lands on the frame grid even where the edge it
+    // met is not (a caption timed by the sound): its start, or its end when the end met the edge,
+    // on the first frame boundary at or after the edge, the frame from which the viewer shows the
+    // change that edge makes (FrameRule), so the two meet on screen without an overlap; a start
+    // that snapped to nothing comes back as t.
     double snapEdit(double t, double playhead, double radius,
         const std::optional<QUuid>& ignoring = std::nullopt, double length = 0) const;
     // Targets of the dragged playhead, in this order: the clip edges, then the markers.
@@ -81,6 +91,7 @@ private:
     mutable std::vector<TrackEdges> edges_; // of tracks_ unless stale_
     mutable bool stale_ = false;
     std::vector<double> markers_;
+    std::int64_t fps_ = 30;
 };
 
 } // namespace tx

@@ -80,6 +80,11 @@ double Transport::duration() const
     return model_.project().duration();
 }
 
+double Transport::lastFrame() const
+{
+    return FrameGrid::lastFrame(duration(), model_.project().settings.fps);
+}
+
 double Transport::withinTimeline(double seconds) const
 {
     // NaN compares false both ways: it is taken as 0 before it can reach the clamp.
@@ -162,7 +167,7 @@ void Transport::togglePlay()
         stopTicking();
         return;
     }
-    if (playhead_.t() >= duration() - 0.05)
+    if (playhead_.t() >= std::min(duration() - 0.05, lastFrame()))
         seek(0, SeekMode::exact);
     player_->play();
     setPlaying(true);
@@ -250,7 +255,7 @@ void Transport::advanceNeedle()
         player_->play();
         return;
     }
-    setPlayhead(d);
+    setPlayhead(lastFrame());
     setPlaying(false);
     player_->pause();
     stopTicking();

@@ -50,7 +50,13 @@ public:
     bool playing() const { return playing_; }
     bool loop() const { return loop_; }
     void setLoop(bool on);
+    // Where the playhead stands at the end of the timeline: the first time at which the viewer shows
+    // its last frame (FrameGrid::lastFrame), so that the timecode there names the last picture
+    // rather than the frame after it, which the viewer cannot show.
+    double lastFrame() const;
 
+    // Playing from the last frame (or within 0.05 s of the end) starts again from 0. Playback that
+    // reaches the end stops on the last frame (lastFrame()), where the End key goes too.
     void togglePlay();
     void seek(double seconds, SeekMode mode);
     void scrub(double seconds);

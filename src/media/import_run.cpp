@@ -281,11 +281,28 @@ void ImportRun::finish()
         ingest_.startConversions(model_, toConvert_, place_, then_);
     const MainActivity activity("importing media");
     if (!items_.isEmpty()) {
-        (void)model_.edit(QStringLiteral("Import media"), noTracks(), [&](Project& p) { p.media += items_; });
-        if (place_)
-            appendAll(model_, items_);
         const auto n = items_.size();
         model_.setStatus(QStringLiteral("Imported %1 file%2.").arg(n).arg(n == 1 ? "" : "s"));
+        // A completion adds the items itself, in the one step of what it does with them (a drop
+        // places them where they were dropped), and says so; what it leaves out is added here.
+        if (then_)
+            then_(items_);
+        QList<MediaItem> missing;
+        for (const MediaItem& m : std::as_const(items_))
+            if (!model_.project().mediaItem(m.id))
+                missing.append(m);
+        // One step, "Import media", also when the same change puts the items on the timeline.
+        std::optional<QUuid> last;
+        const EditResult imported = missing.isEmpty()
+            ? EditResult::unchanged()
+            : model_.edit(
+                QStringLiteral("Import media"), place_ ? unlockedTracks() : noTracks(), [&](Project& p) {
+                    p.media += missing;
+                    if (place_)
+                        last = appendInto(p, missing);
+                });
+        if (imported.changed)
+            showAppended(model_, last);
         const EditorHooks& hooks = model_.hooks();
         for (const MediaItem& m : items_) {
             if (hooks.generateThumbs)
@@ -298,8 +315,6 @@ void ImportRun::finish()
         model_.alert(problems_.size() == 1 ? QStringLiteral("A file couldn't be imported")
                                            : QStringLiteral("Some files couldn't be imported"),
             problems_.join(QStringLiteral("\n\n")));
-    if (!items_.isEmpty() && then_)
-        then_(items_);
     if (finished_)
         finished_();
 }

@@ -37,17 +37,17 @@ QUrl standardized(const QUrl& url)
     return url.isLocalFile() ? QUrl::fromLocalFile(QDir::cleanPath(url.toLocalFile())) : url;
 }
 
-// Places the items one after another from *cursor on, moving it past each. Main thread.
+// Places the items one after another from *cursor on, as one step, moving it past each. Main
+// thread.
 void placeAll(
     EditorModel& model, const QList<MediaItem>& items, std::optional<int> trackIndex, double& cursor)
 {
-    for (const MediaItem& item : items) {
-        if (trackIndex && *trackIndex >= 0 && *trackIndex < model.project().tracks.size())
-            showRefusal(model, model.place(item, *trackIndex, cursor));
-        else
-            showRefusal(model, model.placeOnNewTrack(item, model.dropStart(item, cursor)));
+    if (items.isEmpty())
+        return;
+    const bool onTrack = trackIndex && *trackIndex >= 0 && *trackIndex < model.project().tracks.size();
+    showRefusal(model, model.placeAll(items, onTrack ? trackIndex : std::nullopt, cursor));
+    for (const MediaItem& item : items)
         cursor += item.duration;
-    }
 }
 
 } // namespace

@@ -38,7 +38,9 @@ public:
     MediaIngest& operator=(const MediaIngest&) = delete;
 
     // Starts one import run and returns at once. then gets the items this run made, in order, at
-    // the very end, and only when there is at least one.
+    // the end, and only when there is at least one, before they are in the project: it adds them
+    // itself in the one step of what it does with them (a drop places them where they were
+    // dropped, EditorModel::placeAll); the run adds what it leaves out.
     void importMedia(
         EditorModel& model, const QList<QUrl>& urls, bool placeOnTimeline = false, Then then = {});
     // Converts the files one after another, one progress row each in model.conversions(), and

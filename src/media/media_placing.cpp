@@ -4,7 +4,6 @@
 #include "editor/editor_model.h"
 #include "editor/frame_grid.h"
 #include "editor/interaction.h"
-#include "editor/track_names.h"
 #include "model/watchdog.h"
 
 #include <algorithm>
@@ -23,19 +22,39 @@ std::optional<int> lastUsable(const Project& project, TrackKind kind)
     return std::nullopt;
 }
 
-// A new track of the kind where the model's own "Add track" puts one with no track named: video
-// tracks on top, audio tracks at the bottom. Its index.
-int insertTrack(Project& project, TrackKind kind)
-{
-    Track track;
-    track.kind = kind;
-    track.name = nextTrackName(project.tracks, kind);
-    const int index = kind == TrackKind::video ? 0 : int(project.tracks.size());
-    project.tracks.insert(index, std::move(track));
-    return index;
-}
-
 } // namespace
+
+std::optional<QUuid> appendInto(Project& p, const QList<MediaItem>& items)
+{
+    std::optional<QUuid> last;
+    QList<QUuid> withSound;
+    for (const MediaItem& item : items) {
+        const TrackKind kind = item.hasVideo ? TrackKind::video : TrackKind::audio;
+        const std::optional<int> usable = lastUsable(p, kind);
+        // A new track where the model's own "Add track" puts one with no track named.
+        const int target = usable ? *usable : EditorModel::insertTrack(p, kind);
+        double end = 0;
+        for (const Clip& c : std::as_const(p.tracks)[target].clips)
+            end = std::max(end, c.end());
+        Clip clip;
+        clip.mediaID = item.id;
+        clip.name = item.name;
+        // On the first frame at or after the end, so that it never cuts into the clip that ends
+        // there between two frames.
+        clip.start = FrameGrid::atOrAfter(end, p.settings.fps);
+        clip.inPoint = 0;
+        clip.duration = item.duration;
+        clip.kind = Clip::ClipKind::media;
+        last = clip.id;
+        p.tracks[target].clips.append(clip);
+        EditorModel::resolveOverlaps(p, target, clip.id);
+        if (kind == TrackKind::video && item.hasAudio && !item.isImage)
+            withSound.append(clip.id);
+    }
+    for (const QUuid& id : withSound)
+        (void)EditorModel::separateSound(p, id);
+    return last;
+}
 
 void appendAll(EditorModel& model, const QList<MediaItem>& items)
 {
@@ -45,37 +64,17 @@ void appendAll(EditorModel& model, const QList<MediaItem>& items)
     std::optional<QUuid> last;
     const EditResult placed
         = model.edit(items.size() == 1 ? QStringLiteral("Add clip") : QStringLiteral("Add clips"),
-            unlockedTracks(), [&](Project& p) {
-                QList<QUuid> withSound;
-                for (const MediaItem& item : items) {
-                    const TrackKind kind = item.hasVideo ? TrackKind::video : TrackKind::audio;
-                    const std::optional<int> usable = lastUsable(p, kind);
-                    const int target = usable ? *usable : insertTrack(p, kind);
-                    double end = 0;
-                    for (const Clip& c : std::as_const(p.tracks)[target].clips)
-                        end = std::max(end, c.end());
-                    Clip clip;
-                    clip.mediaID = item.id;
-                    clip.name = item.name;
-                    // On the first frame at or after the end, so that it never cuts into the clip
-                    // that ends there between two frames.
-                    clip.start = FrameGrid::atOrAfter(end, p.settings.fps);
-                    clip.inPoint = 0;
-                    clip.duration = item.duration;
-                    clip.kind = Clip::ClipKind::media;
-                    last = clip.id;
-                    p.tracks[target].clips.append(clip);
-                    EditorModel::resolveOverlaps(p, target, clip.id);
-                    if (kind == TrackKind::video && item.hasAudio && !item.isImage)
-                        withSound.append(clip.id);
-                }
-                for (const QUuid& id : withSound)
-                    (void)EditorModel::separateSound(p, id);
-            });
-    if (placed.changed && last) {
-        model.setSelection(Selection::clip(*last));
-        model.interaction().notePlaced(*last);
-    }
+            unlockedTracks(), [&](Project& p) { last = appendInto(p, items); });
+    if (placed.changed)
+        showAppended(model, last);
+}
+
+void showAppended(EditorModel& model, const std::optional<QUuid>& last)
+{
+    if (!last)
+        return;
+    model.setSelection(Selection::clip(*last));
+    model.interaction().notePlaced(*last);
 }
 
 void append(EditorModel& model, const MediaItem& item)

@@ -5,6 +5,8 @@
 // exports are read back with the ffmpeg program.
 #include "app_driver.h"
 
+#include "editor/frame_grid.h"
+
 #include "editor/export_job.h"
 #include "platform/media/player.h"
 #include "ui/timeline/timeline_toolbar.h"
@@ -156,7 +158,9 @@ TEST_F(AppEndToEnd, DroppedMoviesLandEndToEndWithThumbnailsAndWaveforms)
     EXPECT_EQ(placed[1].name, QStringLiteral("green"));
     EXPECT_NEAR(placed[0].start, 0, 1e-9);
     EXPECT_NEAR(placed[0].duration, 3, 0.05);
-    EXPECT_NEAR(placed[1].start, placed[0].end(), 1e-9) << "the second clip follows the first";
+    // On the first frame at or after the first one's end: it follows it on the frame grid.
+    EXPECT_NEAR(placed[1].start, FrameGrid::atOrAfter(placed[0].end(), model().project().settings.fps), 1e-9)
+        << "the second clip follows the first";
     EXPECT_NEAR(placed[1].duration, 2, 0.05);
     const MediaItem pattern = *media(placed[0]);
     const MediaItem green = *media(placed[1]);
@@ -538,7 +542,8 @@ TEST_F(AppEndToEnd, AGapAndMusicPastTheLastPictureExportAndPlayToTheEnd)
         },
         30000);
     ASSERT_TRUE(ended) << "playback never ended; the playhead stands at " << model().playhead();
-    EXPECT_DOUBLE_EQ(model().playhead(), length);
+    // On the last frame, the picture shown at the end.
+    EXPECT_DOUBLE_EQ(model().playhead(), FrameGrid::lastFrame(length, model().project().settings.fps));
     EXPECT_FALSE(player->error()) << player->error()->message.toStdString();
     EXPECT_FALSE(model().status().startsWith(QStringLiteral("Playback stopped")))
         << model().status().toStdString();

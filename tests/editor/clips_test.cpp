@@ -1,3 +1,4 @@
+#include "editor/frame_grid.h"
 #include "editor/viewport.h"
 #include "support/editor_fixture.h"
 
@@ -71,7 +72,7 @@ TEST_F(Clips, SnapToTheNearestTargetWithinEightPixels)
         {5.125, {}, 0, 5.125}, // exactly at the threshold: no snap
         {0.1, {}, 0, 0}, // 0 is a target
         {19.9375, {}, 0, 20}, // the playhead
-        {3.5, {}, 0, 3.4375}, // equally near A's end and B's start: the earlier target wins
+        {3.5, {}, 0, FrameGrid::atOrAfter(3.4375, 30)}, // A's end and B's start equally near: A's
         {0.9375, {}, 0, 1}, // A's start
         {0.9375, a, 0, 0.9375}, // ... unless A is ignored
         {7.9, {}, 0, 8}, // a clip on a locked track
@@ -85,7 +86,7 @@ TEST_F(Clips, SnapToTheNearestTargetWithinEightPixels)
     Project q;
     q.tracks[2].clips = {makeClip("E", 2.0625, 5)};
     load(q);
-    EXPECT_DOUBLE_EQ(model->snap(2, std::nullopt, 0.125), 2.0625);
+    EXPECT_DOUBLE_EQ(model->snap(2, std::nullopt, 0.125), FrameGrid::atOrAfter(2.0625, 30));
 
     // The default zoom: 80 pixels per second makes 0.1 s.
     model->viewport().setPps(80);

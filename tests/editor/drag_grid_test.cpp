@@ -1,7 +1,7 @@
 // A time set by a drag lands on the project's frame grid, as the Blade tool's and Ctrl+B's cuts do:
 // a moved clip's start, either trimmed edge and the edge of an L-cut, at 30 and 25 frames a second.
-// An edit point within snapping reach still wins a drag; a value typed in the inspector never snaps
-// and lands on its nearest frame.
+// An edit point within snapping reach still wins a drag, on the frame that shows that edge; a value
+// typed in the inspector never snaps and lands on its nearest frame.
 #include "support/editor_fixture.h"
 #include "support/test_support.h"
 
@@ -91,15 +91,17 @@ TEST_F(DragGrid, AnEditPointWithinReachWinsAndATypedValueStaysAsTyped)
 {
     using Source = EditorModel::EditSource;
     loadAt(30);
-    // The clip's end dragged within reach of "edge"'s end at 50.0123: it meets it there.
+    // The clip's end dragged within reach of "edge"'s end at 50.0123 meets it where the frames show
+    // that end, on the first frame boundary after it (frame 1501), where a drag alone would have
+    // left it on another.
     (void)model->move(picture, 40.05, std::nullopt, Source::dragged);
-    EXPECT_DOUBLE_EQ(model->clip(picture)->end(), 50.0123);
+    EXPECT_DOUBLE_EQ(model->clip(picture)->end(), FrameGrid::frameTime(1501, 30));
     (void)model->trim(picture, std::nullopt, 50.0, Source::dragged);
-    EXPECT_DOUBLE_EQ(model->clip(picture)->end(), 50.0123);
+    EXPECT_DOUBLE_EQ(model->clip(picture)->end(), FrameGrid::frameTime(1501, 30));
 
     // A typed value within the same reach is taken as typed, on its nearest frame.
-    (void)model->move(picture, 40.0, std::nullopt, Source::typed);
-    EXPECT_DOUBLE_EQ(model->clip(picture)->end(), 50.0);
+    (void)model->move(picture, 40.05, std::nullopt, Source::typed);
+    EXPECT_DOUBLE_EQ(model->clip(picture)->end(), FrameGrid::frameTime(1502, 30));
 
     // With snapping off the grid still holds for a drag and for a typed value.
     model->setSnapping(false);

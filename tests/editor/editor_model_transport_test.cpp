@@ -172,7 +172,8 @@ TEST_F(Playback, PlaybackRunsOnTheWallClockAndStopsAtTheEnd)
     player->time = 8.0; // the player reached the end
     scheduler.advance(1.0 / 30);
     EXPECT_FALSE(model->playing());
-    EXPECT_DOUBLE_EQ(model->playhead(), 8.0);
+    // On the last frame, the picture the player shows there, not on the frame after it.
+    EXPECT_DOUBLE_EQ(model->playhead(), 239.0 / 30);
     EXPECT_EQ(scheduler.pendingTimers(), 0u);
 }
 

@@ -137,9 +137,10 @@ TEST_F(AtThePlayhead, ADropSnappedToAnEdgeStillStartsOnAFrame)
     (void)model->edit(QString(), wholeDocument(), [&](Project& q) { q = p; });
     model->setSnapping(true);
     const MediaItem item = model->project().media[0];
-    // The pointer near the clip's end snaps to it, and that edge's frame is where the drop starts.
+    // The pointer near the clip's end snaps to it, and the drop starts on the frame after the
+    // clip's last one (frame 300, at 10.0 s, still shows it): the two meet without an overlap.
     const double start = model->dropStart(item, 10.02);
-    EXPECT_EQ(start, 10.0);
+    EXPECT_EQ(start, FrameGrid::frameTime(301, 30));
     EXPECT_EQ(FrameGrid::frameStart(start, 30), start);
 }
 

@@ -295,7 +295,7 @@ TEST(EditLossSentence, NamesEachLostClipWithItsTrackAndCountsTheRest)
         {{{"a", "V"}, {"b", "V"}}, {{"c", "A"}},
             "It cut back a on V and b on V, and removed c on A. Undo brings them back."},
         {{{"a", "V"}, {"b", "V"}, {"c", "V"}, {"d", "V"}, {"e", "V"}}, {},
-            "It cut back a on V, b on V, c on V and 2 more. Undo brings them back."},
+            "It cut back a on V, b on V, c on V, d on V and e on V. Undo brings them back."},
     };
     for (const Case& c : cases) {
         EditLosses losses;

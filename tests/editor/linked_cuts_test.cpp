@@ -175,7 +175,8 @@ TEST_F(LinkedCuts, TheSoundHeardAlwaysBelongsToThePictureSeen)
             [](Project& p) { addLinkedPair(p, QStringLiteral("C"), 3, 5, 1, 4); }, move("C", 3, 2, dragged),
             {{"C", "Video 1", 3, 8}, {"C (sound)", "Audio 2", 3, 8}, {"A", "Video 1", 0, 3},
                 {"A (sound)", "Audio 1", 0, 3}, {"B", "Video 1", 8, 10}, {"B (sound)", "Audio 1", 8, 10}},
-            {QStringLiteral("cut back A on Video 1, B on Video 1, A (sound) on Audio 1 and 1 more")}},
+            {QStringLiteral(
+                "cut back A on Video 1, B on Video 1, A (sound) on Audio 1 and B (sound) on Audio 1")}},
         {"C dragged down and later: its sound leaves Audio 2 for no other sound",
             [](Project& p) { addLinkedPair(p, QStringLiteral("C"), 3, 5, 1, 4); }, move("C", 4, 2, dragged),
             {{"C", "Video 1", 4, 9}, {"C (sound)", "Audio 2", 4, 9}, {"A", "Video 1", 0, 4},
@@ -205,7 +206,7 @@ TEST_F(LinkedCuts, TheSoundHeardAlwaysBelongsToThePictureSeen)
             {{"C", "Video 1", 3.6, 6.6}, {"C (sound)", "Audio 1", 3.6, 6.6}, {"A", "Video 1", 0, 3.6},
                 {"A (sound)", "Audio 1", 0, 3.6}, {"B", "Video 1", 6.6, 10},
                 {"B (sound)", "Audio 1", 6.6, 10}},
-            {QStringLiteral("The sound is now on Audio 1"), QStringLiteral("A (sound) on Audio 1")}, 2},
+            {QStringLiteral("The sound is now on Audio 1"), QStringLiteral("A (sound) on Audio 1")}},
         {"Ctrl+D on A copies A and its sound over B, which goes with its sound", none, duplicate("A"),
             {{"B", "", 0, 0}, {"B (sound)", "", 0, 0}}, {removedB}},
         {"Ctrl+D on A's sound copies the sound and its picture", none, duplicate("A (sound)"),
@@ -309,7 +310,7 @@ TEST_F(LinkedCuts, HundredsOfPairsKeepTheirSound)
             [](EditorModel& m, const LinkedCuts& f) {
                 (void)m.move(f.idOf("take"), 50.5, 2, EditorModel::EditSource::dragged);
             },
-            "removed P51 on Video 1, P52 on Video 1, P53 on Video 1 and 235 more"},
+            "removed P51 on Video 1, P52 on Video 1, P53 on Video 1, P54 on Video 1 and 234 more"},
         {"a pair nudged by half a second",
             [](EditorModel& m, const LinkedCuts& f) {
                 (void)m.move(f.idOf("P100"), 100.5, std::nullopt, EditorModel::EditSource::typed);

@@ -122,8 +122,8 @@ TEST_F(Placing, PictureOnAnAudioTrackGoesToTheTopmostFreeVideoTrack)
     const Clip& placed = tracks()[1].clips[0];
     EXPECT_EQ(placed.start, 2);
     EXPECT_EQ(model->status(), "Surf has picture, so it went on Video 2.");
-    EXPECT_TRUE(model->partner(placed.id)); // its sound was separated by the inner placing
-    EXPECT_EQ(steps(), 2u);
+    EXPECT_TRUE(model->partner(placed.id)); // its sound was separated in the same step
+    EXPECT_EQ(steps(), 1u);
 }
 
 TEST_F(Placing, SoundOnlyWithEveryAudioTrackTakenGetsANewTrackAtTheBottom)
@@ -142,7 +142,7 @@ TEST_F(Placing, SoundOnlyWithEveryAudioTrackTakenGetsANewTrackAtTheBottom)
     ASSERT_EQ(tracks()[5].clips.size(), 1);
     EXPECT_EQ(tracks()[5].clips[0].start, 1);
     EXPECT_EQ(model->status(), "Song is sound only, so it went on " + tracks()[5].name + ".");
-    EXPECT_EQ(steps(), 2u); // the track, then the clip
+    EXPECT_EQ(steps(), 1u); // the track and the clip together
 }
 
 TEST_F(Placing, PictureWithEveryVideoTrackLockedGetsANewTopTrack)
@@ -185,7 +185,7 @@ TEST_F(Placing, SeparatedSoundKeepsItsOwnTextRightAfterStartUp)
     start(with({film}));
     (void)model->place(film, 2, 0);
     EXPECT_TRUE(model->status().startsWith("The sound is now on "));
-    EXPECT_EQ(steps(), 2u);
+    EXPECT_EQ(steps(), 1u);
 
     model->setStatus("Ready.");
     (void)model->place(film, 1, 10);
@@ -207,7 +207,7 @@ TEST_F(Placing, PlaceOnNewTrackMakesATrackOfTheItemsKind)
     EXPECT_EQ(tracks().size(), 7);
     EXPECT_EQ(tracks()[6].kind, TrackKind::audio);
     EXPECT_EQ(tracks()[6].clips.size(), 1);
-    EXPECT_EQ(steps(), 4u);
+    EXPECT_EQ(steps(), 2u); // one a placing, its track with it
 }
 
 TEST_F(Placing, TitleGoesOnTheTopmostVideoTrackAtThePlayhead)

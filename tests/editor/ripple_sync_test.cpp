@@ -187,8 +187,8 @@ TEST_F(RippleSync, AClipThatStaysLimitsHowFarEveryTrackMoves)
 }
 
 // A ripple delete closes up its own track and its linked partners' only; the status names the other
-// tracks that hold clips running on past the removed piece, which are now out of step with what
-// moved, and leaves out those that end before it, those with nothing after it and locked ones.
+// tracks that hold clips reaching into or past the removed piece, which are now out of step with
+// what moved, and leaves out those that end before it, those with nothing after it and locked ones.
 TEST_F(RippleSync, TheStatusNamesTheTracksThatStayedBehind)
 {
     model->setSnapping(false);
@@ -224,8 +224,11 @@ TEST_F(RippleSync, TheStatusNamesTheTracksThatStayedBehind)
                 p.tracks[4].locked = true;
             },
             QStringLiteral("Closed up 3.60 s on Video 1 and Audio 1. Video 3 stayed where it was.")},
-        {"a clip ending with the piece is not behind",
+        {"a clip ending with the piece lay over it, and now over what took its place",
             [&](Project& p) { p.tracks[1].clips = {makeClip("b", 0, 13.6)}; },
+            QStringLiteral("Closed up 3.60 s on Video 1 and Audio 1. Video 2 stayed where it was.")},
+        {"a clip ending where the piece begins is not behind",
+            [&](Project& p) { p.tracks[1].clips = {makeClip("b", 0, 10)}; },
             QStringLiteral("Closed up 3.60 s on Video 1 and Audio 1.")},
     };
     for (const Case& c : cases) {

@@ -31,12 +31,13 @@ TEST_F(SequenceTabs, NewSequencesBecomeActiveAndKeepTabOrder)
     EXPECT_EQ(project().tracks.size(), Project {}.tracks.size());
     EXPECT_FALSE(project().markers.has_value() && !project().markers->isEmpty());
 
-    // Each new sequence is an addition and a switch: two undo steps.
-    EXPECT_EQ(steps(), 4u);
-    model->undo();
-    EXPECT_EQ(tabNames(), (QStringList {"Sequence 2", "Sequence 3", "Main cut"}));
+    // Each new sequence is made and opened in one undo step.
+    EXPECT_EQ(steps(), 2u);
+    EXPECT_EQ(model->undoLabel(), QStringLiteral("New sequence"));
     model->undo();
     EXPECT_EQ(tabNames(), (QStringList {"Sequence 2", "Main cut"}));
+    model->undo();
+    EXPECT_EQ(tabNames(), QStringList {"Main cut"});
 }
 
 TEST_F(SequenceTabs, SwitchingAwayAndBackRestoresTracksMarkersAndFrameSize)

@@ -61,10 +61,10 @@ TEST_F(TypedValues, ATypedTimeIsKeptBesideAnEdgeADraggedOneSnaps)
     const auto right
         = [](EditorModel& m, const QUuid& id, double t, Source s) { return m.trim(id, std::nullopt, t, s); };
     const Case cases[] = {
-        {"startBesideAClipEnd", 1.20, move, start, 1.20, 1.19},
+        {"startBesideAClipEnd", 1.24, move, start, 1.24, 1.2}, // A's end, 1.19, on the frame after it
         {"startBesideThePlayhead", 4.36, move, start, 4.36, 4.4},
         {"startOffTheGrid", 2.013, move, start, 2.0, 2.0}, // nothing in reach: the nearest frame
-        {"leftEdgeBesideAClipEnd", 1.24, left, start, 1.24, 1.19},
+        {"leftEdgeBesideAClipEnd", 1.24, left, start, 1.24, 1.2},
         {"rightEdgeBesideAClipStart", 5.96, right, end, 5.96, 6.0},
         {"rightEdgeBesideThePlayhead", 4.44, right, end, 4.44, 4.4},
         {"rightEdgeOffTheGrid", 4.7777, right, end, 4.76, 4.76},

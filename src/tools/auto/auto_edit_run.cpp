@@ -1,6 +1,8 @@
 #include "tools/auto/auto_edit_run.h"
 
+#include "editor/clip_scope.h"
 #include "editor/editor_model.h"
+#include "model/sequences.h"
 #include "platform/sys/scheduler.h"
 #include "tools/auto/action_recorder.h"
 #include "tools/auto/auto_editor.h"
@@ -8,7 +10,6 @@
 
 #include <QDateTime>
 #include <QPointer>
-#include <QSet>
 
 namespace tx {
 
@@ -118,22 +119,25 @@ void AutoEditRun::run(EditorModel& model, const AutoRecipe& recipe, const std::o
                 return;
             finished();
             EditorModel& m = *guard;
-            std::optional<QUuid> first;
-            for (int k = 0; k < out.tracks.size(); ++k) {
-                const QString name
-                    = m.uniqueSequenceName(QStringLiteral("Auto \u00B7 %1 %2").arg(copy.name).arg(k + 1));
-                QSet<QUuid> before;
-                for (const auto& s : m.project().otherSequences.value_or(QList<SequenceStore>()))
-                    before.insert(s.id);
-                // A parked sequence: no lock stops it.
-                (void)m.newSequence(name, false, out.tracks[k], false);
-                if (!first)
-                    for (const auto& s : m.project().otherSequences.value_or(QList<SequenceStore>()))
-                        if (!before.contains(s.id))
-                            first = s.id;
+            // One step: every version a sequence of its own, the first of them opened. The active
+            // sequence's tracks are parked as they are: no lock stops it.
+            if (!out.tracks.isEmpty()) {
+                m.setSelection(Selection::none());
+                m.setSelectedCuts({});
+                const EditResult made = m.edit(QStringLiteral("Auto Edit"), wholeDocument(), [&](Project& p) {
+                    std::optional<QUuid> first;
+                    for (int k = 0; k < out.tracks.size(); ++k) {
+                        const QUuid id = Sequences::add(p,
+                            Sequences::uniqueName(
+                                p, QStringLiteral("Auto \u00B7 %1 %2").arg(copy.name).arg(k + 1)),
+                            false, out.tracks[k]);
+                        first = first.value_or(id);
+                    }
+                    (void)Sequences::switchTo(p, *first);
+                });
+                if (made.changed)
+                    m.seek(0, true);
             }
-            if (first)
-                (void)m.switchSequence(*first); // no lock stops it
             if (recorder)
                 recorder->note(RecAction::AutoEdit {copy.id});
             QString status = QStringLiteral("Made %1 edit%2 with %3")

@@ -124,6 +124,97 @@ EditScope beatScope(bool cut)
     return noTracks();
 }
 
+// What the edit may change: the markers, and with cuts the pictures of the unlocked video tracks
+// and their linked sound on the unlocked tracks it lies on.
+EditScope beatEditScope(bool cut)
+{
+    return cut ? EditScope {} : noTracks();
+}
+
+// The fewest frames a piece may keep at a clip's start or end: a beat closer than this to either
+// edge of a clip (the edge of a piece an earlier beat cut, too) leaves that clip whole there, so no
+// flash of a few frames is cut off (at 30 fps a fifth of a second, under a beat at 180 BPM).
+constexpr std::int64_t kShortestEndPiece = 6;
+
+// Cuts at t every picture of the unlocked video tracks (not the caption tracks, which keep their own
+// timing) that holds at least kShortestEndPiece frames on both sides of t, and its linked sound with
+// it, so that each picture piece keeps a sound piece of its own under it, as a split does: the
+// pieces after t share a new link, and a partner lying wholly after t goes with them. A picture
+// whose sound lies on a locked track is left whole and added to `held`. Returns the number of
+// pictures cut.
+int cutAtBeat(Project& p, double t, std::int64_t fps, QSet<QUuid>& held)
+{
+    struct Cut {
+        int track;
+        QUuid picture;
+        QUuid link;
+        QList<QUuid> after; // partners wholly after t
+    };
+    QList<Cut> cuts;
+    QSet<QUuid> only;
+    for (int i = 0; i < p.tracks.size(); ++i) {
+        const Track& tr = std::as_const(p.tracks)[i];
+        if (tr.kind != TrackKind::video || tr.locked || isCaptionTrack(tr))
+            continue;
+        for (const Clip& c : tr.clips) {
+            if (!c.contains(t) || FrameGrid::framesIn(c.start, t, fps) < kShortestEndPiece
+                || FrameGrid::framesIn(t, c.end(), fps) < kShortestEndPiece)
+                continue;
+            Cut cut {i, c.id, c.linkID.value_or(QUuid()), {}};
+            QList<QUuid> with;
+            bool locked = false;
+            if (c.linkID)
+                for (const Track& other : std::as_const(p.tracks))
+                    for (const Clip& s : other.clips) {
+                        if (s.linkID != c.linkID || s.id == c.id)
+                            continue;
+                        locked = locked || other.locked;
+                        // As EditorModel::cut decides where it cuts.
+                        if (t > s.start + 0.02 && t < s.end() - 0.02)
+                            with.append(s.id);
+                        else if (s.start >= t - 0.02)
+                            cut.after.append(s.id);
+                    }
+            if (locked) {
+                held.insert(c.id);
+                continue;
+            }
+            only.insert(c.id);
+            for (const QUuid& id : std::as_const(with))
+                only.insert(id);
+            cuts.append(cut);
+        }
+    }
+    if (cuts.isEmpty())
+        return 0;
+    EditorModel::cut(p, t, only);
+    // The link of each picture's pieces after t, shared by its partners' pieces: found on the piece
+    // that begins where the picture (which keeps its id) now ends.
+    for (const Cut& cut : std::as_const(cuts)) {
+        if (cut.after.isEmpty())
+            continue;
+        const QList<Clip>& clips = p.tracks[cut.track].clips;
+        const auto left
+            = std::find_if(clips.cbegin(), clips.cend(), [&](const Clip& c) { return c.id == cut.picture; });
+        if (left == clips.cend())
+            continue;
+        const auto right = std::find_if(clips.cbegin(), clips.cend(), [&](const Clip& c) {
+            return c.id != cut.picture && c.linkID && *c.linkID != cut.link
+                && std::abs(c.start - left->end()) < 1e-9;
+        });
+        if (right == clips.cend())
+            continue;
+        const QUuid link = *right->linkID;
+        for (int i = 0; i < p.tracks.size(); ++i) {
+            const QList<Clip>& list = std::as_const(p.tracks)[i].clips;
+            for (int k = 0; k < list.size(); ++k)
+                if (cut.after.contains(list[k].id))
+                    p.tracks[i].clips[k].linkID = link; // only the tracks that hold one are copied
+        }
+    }
+    return int(cuts.size());
+}
+
 } // namespace
 
 EditResult beatSync(EditorModel& model, int every, bool downbeatsOnly, bool cut, ActionRecorder* recorder)
@@ -160,9 +251,14 @@ EditResult beatSync(EditorModel& model, int every, bool downbeatsOnly, bool cut,
                     times.append(FrameGrid::nearest(t, fps));
             }
             std::sort(times.begin(), times.end());
+            if (beatScope(cut).shutOut(model.project())) { // every video track was locked meanwhile
+                showRefusal(model, EditResult::refused(EditorModel::lockedRefusal));
+                return;
+            }
             int n = 0;
+            QSet<QUuid> held; // pictures left whole, as their sound lies on a locked track
             const EditResult edited
-                = model.edit(QStringLiteral("Beat Sync"), beatScope(cut), [&](Project& p) {
+                = model.edit(QStringLiteral("Beat Sync"), beatEditScope(cut), [&](Project& p) {
                       QList<Marker> markers = p.markers.value_or(QList<Marker>());
                       for (double t : times) {
                           const bool near = std::any_of(markers.begin(), markers.end(),
@@ -174,17 +270,8 @@ EditResult beatSync(EditorModel& model, int every, bool downbeatsOnly, bool cut,
                           [](const Marker& a, const Marker& b) { return a.t < b.t; });
                       p.markers = markers;
                       if (cut)
-                          for (double t : times) {
-                              // The pictures only: the captions keep their own timing.
-                              QSet<QUuid> video;
-                              for (const Track& tr : p.tracks)
-                                  if (tr.kind == TrackKind::video && !isCaptionTrack(tr))
-                                      for (const Clip& c : tr.clips)
-                                          video.insert(c.id);
-                              const QSet<QUuid> under = idsAt(p, t, video);
-                              if (!under.isEmpty())
-                                  n += EditorModel::cut(p, t, under);
-                          }
+                          for (double t : times)
+                              n += cutAtBeat(p, t, fps, held);
                   });
             if (edited.refusedEdit()) {
                 showRefusal(model, edited);
@@ -192,7 +279,12 @@ EditResult beatSync(EditorModel& model, int every, bool downbeatsOnly, bool cut,
             }
             noteStep(rec, RecAction::BeatSync {every, downbeatsOnly});
             model.setStatus(QString::asprintf("%.0f BPM. %d beat markers", result->bpm, int(times.size()))
-                + (cut ? QStringLiteral(", %1 cuts in the video").arg(n) : QString()) + QStringLiteral("."));
+                + (cut ? QStringLiteral(", %1 cuts in the video").arg(n) : QString()) + QStringLiteral(".")
+                + (held.isEmpty() ? QString()
+                                  : QStringLiteral(" Left %1 whole, as %2 on a locked track.")
+                                        .arg(plural(int(held.size()), QStringLiteral("clip")),
+                                            held.size() == 1 ? QStringLiteral("its sound is")
+                                                             : QStringLiteral("their sound is"))));
         });
     return EditResult::unchanged();
 }

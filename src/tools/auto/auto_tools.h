@@ -35,7 +35,10 @@ QSet<QUuid> idsAt(const Project& project, double t, const QSet<QUuid>& among);
 
 // Each tool notes its step with `recorder` when its edit is done (null, or gone by then: not noted).
 // Beat Sync puts a "Beat" marker at the song's beats, each on the nearest frame boundary, and cuts
-// the clips of the video tracks there (never the caption tracks' nor any sound).
+// the clips of the video tracks there (never the caption tracks'), each picture with its linked
+// sound so that every piece keeps its own; no other sound is cut. A beat within a few frames of a
+// clip's start or end leaves the clip whole there; a picture whose sound lies on a locked track is
+// left whole, and the status line says so.
 EditResult beatSync(EditorModel& model, int every = 1, bool downbeatsOnly = false, bool cut = true,
     ActionRecorder* recorder = nullptr);
 EditResult sceneDetect(EditorModel& model, const std::optional<QUuid>& clipID, double sensitivity = 0.5,

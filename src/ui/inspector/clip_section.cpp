@@ -8,6 +8,8 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -40,6 +42,9 @@ ClipSection::ClipSection(EditorModel& model, const Clip& clip, const Look& look,
     inPoint_->setTextFormat(Qt::PlainText);
     column->addWidget(inPoint_);
 
+    // Ctrl+Z in a number field whose value is committed undoes the document, not the field's text.
+    start_->installEventFilter(this);
+    length_->installEventFilter(this);
     connect(name_, &QLineEdit::textEdited, this,
         [this](const QString& text) { (void)model_.update(clip_.id, [&text](Clip& c) { c.name = text; }); });
     connect(start_, &QLineEdit::editingFinished, this, [this] {
@@ -101,10 +106,29 @@ void ClipSection::showNumbers(bool force)
         if (!force && edit->isModified())
             continue;
         const QString text = number(value);
-        if (edit->text() != text)
+        // Set also when it reads the same: that ends the field's own history of the typing, so
+        // that nothing typed before can come back into it and be committed again.
+        if (force || edit->text() != text)
             edit->setText(text);
         edit->setModified(false);
     }
+}
+
+bool ClipSection::eventFilter(QObject* watched, QEvent* event)
+{
+    // A field shows the document's value once its typing is committed: Undo and Redo then belong
+    // to the document (the window's keys), which the field follows, not to the text it held while
+    // it was typed (undoing that and leaving the field would commit the old text as a second
+    // move). Typing not yet committed is the field's to undo.
+    if (event->type() == QEvent::ShortcutOverride && (watched == start_ || watched == length_)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!static_cast<QLineEdit*>(watched)->isModified()
+            && (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))) {
+            event->ignore();
+            return true;
+        }
+    }
+    return Group2::eventFilter(watched, event);
 }
 
 std::optional<double> ClipSection::committed(QLineEdit* edit, double current)

@@ -2,9 +2,10 @@
 // as numbers in the user's locale with two fraction digits. A typed start goes through the model's
 // move and a typed length through its trim of the right edge, so typed times obey the same
 // overlap and minimum-length rules as a drag on the timeline; they are taken as typed, on the
-// frame grid, and never snap to a nearby edge (snapping helps a drag only). Text the locale cannot
-// read is dropped and the field shows the clip's value again. The in point is shown, not edited,
-// in the C locale ("In point 1.25 s"). Main thread only.
+// frame grid, and never snap to a nearby edge (snapping helps a drag only); each is one undo step,
+// and Ctrl+Z in a field whose number is committed undoes that step, not the field's text. Text the
+// locale cannot read is dropped and the field shows the clip's value again. The in point is shown,
+// not edited, in the C locale ("In point 1.25 s"). Main thread only.
 #pragma once
 
 #include "model/clip.h"
@@ -44,6 +45,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* field(const QString& label, QLineEdit* edit);

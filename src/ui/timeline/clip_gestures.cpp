@@ -95,14 +95,9 @@ void ClipGestures::moveEndedOver(
         for (const Track& t : tracks)
             if (t.kind == TrackKind::video)
                 near = t.id;
-    const QUuid id = model.addTrack(target.track.kind, near, false);
-    const int to = model.project().trackIndex(id);
-    if (to < 0)
-        return;
-    const EditResult moved = model.move(target.clip.id, toStart, to, EditorModel::EditSource::dragged);
-    if (!moved.changed)
-        (void)model.deleteTrack(id); // nothing went there: the empty track goes again
-    showRefusal(model, moved);
+    // One step: the track and the move, or nothing at all.
+    showRefusal(
+        model, model.moveToNewTrack(target.clip.id, toStart, near, false, EditorModel::EditSource::dragged));
 }
 
 std::optional<int> ClipGestures::landingTrack(
