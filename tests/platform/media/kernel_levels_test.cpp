@@ -49,9 +49,9 @@ TEST(MediaKernelLevels, Yuv420ConversionGivesThePlainLoopsSamples)
 {
     std::mt19937 rng(420);
     const KernelCase cases[] = {
-        {"4:2:0 rows, BT.709", "bgraToYuvRowV3 readRowV3 halveAcrossV3 halveDownV3",
+        {"4:2:0 rows, BT.709", "bgraToYuvRowV3 halveAcrossV3 halveDownV3",
             [](std::mt19937& r, int n) { return yuv420Run(r, n, YuvMatrix::bt709); }},
-        {"4:2:0 rows, BT.601", "bgraToYuvRowV3 readRowV3 halveAcrossV3 halveDownV3",
+        {"4:2:0 rows, BT.601", "bgraToYuvRowV3 halveAcrossV3 halveDownV3",
             [](std::mt19937& r, int n) { return yuv420Run(r, n, YuvMatrix::bt601); }},
     };
     for (const KernelCase& c : cases)
