@@ -23,6 +23,54 @@ float luma(const float* c)
     return kLr * c[0] + kLg * c[1] + kLb * c[2];
 }
 
+// The vibrance of one unpremultiplied colour: each channel moved away from the luma by a factor
+// that is larger the closer the channels lie.
+[[gnu::always_inline]] inline void vibrant(float amount, float* c)
+{
+    const float mx = std::max(std::max(c[0], c[1]), c[2]), mn = std::min(std::min(c[0], c[1]), c[2]);
+    const float k = 1 + amount * (1 - std::clamp(mx - mn, 0.0f, 1.0f));
+    const float l = luma(c);
+    for (int i = 0; i < 3; ++i)
+        c[i] = l + (c[i] - l) * k;
+}
+
+#if defined(__x86_64__)
+// vibrant over the whole vectors of a block of opaque pixels, for processors with AVX2, with the
+// multiply-adds its AVX2 build makes of it (the same values); a vector with any other alpha, or
+// with a value that is not finite, is left to it (marked in `left`, a bit a pixel). Returns the
+// pixels done.
+[[gnu::target("arch=x86-64-v3")]] int vibranceV3(float amount, ColourPlanes& p, int m, std::uint64_t& left)
+{
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps(), amt = _mm256_set1_ps(amount);
+    const __m256 kr = _mm256_set1_ps(kLr), kg = _mm256_set1_ps(kLg), kb = _mm256_set1_ps(kLb);
+    int j = 0;
+    left = 0;
+    for (; j + 8 <= m; j += 8) {
+        const __m256 a = _mm256_load_ps(p.c[3] + j);
+        const __m256 r = _mm256_load_ps(p.c[0] + j), g = _mm256_load_ps(p.c[1] + j),
+                     b = _mm256_load_ps(p.c[2] + j);
+        // Opaque, and finite (times 0 is 0 only for a finite sum): a lane that is not a number, or an
+        // infinity, fails the ordered comparisons.
+        const __m256 finite = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(r, g), b), zero);
+        const __m256 plain
+            = _mm256_and_ps(_mm256_cmp_ps(a, one, _CMP_EQ_OQ), _mm256_cmp_ps(finite, zero, _CMP_EQ_OQ));
+        if (_mm256_movemask_ps(plain) != 0xff) {
+            left |= std::uint64_t(0xff) << j;
+            continue;
+        }
+        const __m256 d
+            = _mm256_sub_ps(_mm256_max_ps(_mm256_max_ps(r, g), b), _mm256_min_ps(_mm256_min_ps(r, g), b));
+        const __m256 k
+            = _mm256_fmadd_ps(amt, _mm256_sub_ps(one, _mm256_min_ps(_mm256_max_ps(d, zero), one)), one);
+        const __m256 l = _mm256_fmadd_ps(kb, b, _mm256_fmadd_ps(kg, g, _mm256_mul_ps(kr, r)));
+        _mm256_store_ps(p.c[0] + j, _mm256_fmadd_ps(_mm256_sub_ps(r, l), k, l));
+        _mm256_store_ps(p.c[1] + j, _mm256_fmadd_ps(_mm256_sub_ps(g, l), k, l));
+        _mm256_store_ps(p.c[2] + j, _mm256_fmadd_ps(_mm256_sub_ps(b, l), k, l));
+    }
+    return j;
+}
+#endif
+
 // Raises the saturation of weakly saturated colours more than that of strong ones.
 Image vibrance(const FilterParams& p)
 {
@@ -32,13 +80,34 @@ Image vibrance(const FilterParams& p)
     const float amount = float(p.number("inputAmount"));
     if (amount == 0)
         return in;
-    return mapUnpremultiplied(in, [amount](float* c) {
-        const float mx = std::max({c[0], c[1], c[2]}), mn = std::min({c[0], c[1], c[2]});
-        const float k = 1 + amount * (1 - std::clamp(mx - mn, 0.0f, 1.0f));
-        const float l = luma(c);
-        for (int i = 0; i < 3; ++i)
-            c[i] = l + (c[i] - l) * k;
-    });
+    const auto f = [amount](float* c) { vibrant(amount, c); };
+#if defined(__x86_64__)
+    if (hasX86_64V3()) {
+        // One by one with vibranceV3's arithmetic, its multiply-adds named.
+        const auto fused = [amount](float* c) {
+            const float mx = std::max(std::max(c[0], c[1]), c[2]), mn = std::min(std::min(c[0], c[1]), c[2]);
+            const float k = std::fma(amount, 1 - std::clamp(mx - mn, 0.0f, 1.0f), 1.0f);
+            const float l = std::fma(kLb, c[2], std::fma(kLg, c[1], kLr * c[0]));
+            for (int i = 0; i < 3; ++i)
+                c[i] = std::fma(c[i] - l, k, l);
+        };
+        using F = decltype(fused);
+        return colourStaged(
+            in, in.extent(),
+            [f = fused, amount](ColourPlanes& planes, int m) {
+                std::uint64_t left = 0;
+                const int done = vibranceV3(amount, planes, m, left);
+                // The vectors left, and the pixels past the last whole one, one by one.
+                for (int j = 0; j < done; j += 8)
+                    if (left >> j & 1)
+                        onX86_64V3<unpremultipliedLanesAt<F>>(f, planes, j, j + 8);
+                if (done < m)
+                    onX86_64V3<unpremultipliedLanesAt<F>>(f, planes, done, m);
+            },
+            filterStageKey(f));
+    }
+#endif
+    return mapUnpremultiplied(in, f);
 }
 
 // The colour of a white lit at a temperature (Kelvin), relative to green; an approximation of the

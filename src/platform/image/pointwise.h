@@ -36,6 +36,13 @@ template <class F, bool Unpremultiply>
     }
 }
 
+// Pixels [from, to) of a block through f, each unpremultiplied as its alpha says.
+template <class F>
+[[gnu::always_inline]] inline void unpremultipliedLanesAt(const F& f, ColourPlanes& p, int from, int to)
+{
+    unpremultipliedLanes<F, true>(f, p.c[0] + from, p.c[1] + from, p.c[2] + from, p.c[3] + from, to - from);
+}
+
 // One block of m pixels through a colour filter's f (see mapUnpremultiplied), in place. Built a
 // second time for AVX2 (see picked), where the loops go eight lanes at a time.
 template <class F>

@@ -133,4 +133,35 @@ TEST(ColorFilters, OnAPicturesBytesGiveWhatTheyGiveOnAnyOtherInput)
     }
 }
 
+// Vibrance takes opaque pixels eight at a time and the others (and a row's last few) one by one:
+// a colour comes out the same either way, whatever it lies beside and wherever in the row.
+TEST(ColorFilters, VibranceGivesAColourAlikeInTheVectorsAndOneByOne)
+{
+    const auto colour = [](int x) {
+        return Rgba8 {
+            std::uint8_t(x * 29 % 256), std::uint8_t(x * 53 % 256), std::uint8_t(255 - x * 7 % 256), 255};
+    };
+    for (int rest = 1; rest < 16; ++rest) {
+        // The first 64 pixels opaque, their colours again past them, one translucent pixel among those
+        // so that the vectors around it go one by one too.
+        const int width = 64 + rest + 16;
+        const Image in = bgraImage(width, 1, [&](int x, int) {
+            if (x == 64 + rest + 3)
+                return Rgba8 {40, 40, 40, 128};
+            return colour(x < 64 ? x : (x - 64) % 64);
+        });
+        for (const double amount : {0.4, -0.7, 1.0}) {
+            const PixelGrid got = renderGrid(
+                Filter::apply("CIVibrance", {{"inputImage", in}, {"inputAmount", amount}}), {0, 0, width, 1});
+            for (int x = 64; x < width; ++x) {
+                if (x == 64 + rest + 3)
+                    continue;
+                const Pixel a = got.at((x - 64) % 64, 0), b = got.at(x, 0);
+                EXPECT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a)
+                    << "amount " << amount << " rest " << rest << " x " << x;
+            }
+        }
+    }
+}
+
 } // namespace tx::test

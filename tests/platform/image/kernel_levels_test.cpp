@@ -594,6 +594,10 @@ TEST(KernelLevels, FiltersMatchThePlainLoopsWithinOneStep)
                 return f("CIColorControls",
                     {{"inputImage", picture}, {"inputSaturation", 1.4}, {"inputContrast", 1.2}});
             }},
+        {"vibrance", "vibranceV3",
+            [&](const Image&, const Image& picture, const Image&, ImageVector) {
+                return f("CIVibrance", {{"inputImage", picture}, {"inputAmount", 0.6}});
+            }},
         {"vignette", "",
             [&](const Image&, const Image& picture, const Image&, ImageVector centre) {
                 return f("CIVignetteEffect",
