@@ -5,6 +5,7 @@
 #include "platform/sys/defaults.h"
 #include "tools/captions/caption_jobs.h"
 #include "ui/captions/caption_style_tile.h"
+#include "ui/kit/look_palette.h"
 #include "ui/kit/sheet_parts.h"
 #include "ui/theme/tfonts.h"
 
@@ -202,7 +203,8 @@ void CaptionsSheet::refreshFooter()
                                                     : language->name
                     + QStringLiteral(" isn't on this computer yet. Install its speech model in the \"Speech "
                                      "Models\" folder, or pick another language."));
-        palette.setColor(QPalette::WindowText, QColor(255, 149, 0));
+        // The warning's orange, darkened or lightened where the look's ground would swallow it.
+        palette.setColor(QPalette::WindowText, legibleOn(QColor(255, 149, 0), look_.bg));
     } else {
         note_->setText(QStringLiteral("Captions are ordinary titles: double-click one to fix a word."));
         palette.setColor(QPalette::WindowText, look_.soft);
