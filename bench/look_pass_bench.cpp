@@ -1,7 +1,8 @@
 // One 1080p frame of the dressed edit (bench/dressed_edit_bench.cpp) as an export draws it, per kind
 // of source under its three-engine colour look (split tone and a contrast curve, then vibrance or a
 // vignette): a 1080p picture (a 4K one arrives decoded at that size too), a 720p picture fitted to
-// the frame, and a phone's picture stood upright at 608 × 1080 between bars. Each is drawn the two
+// the frame, and a phone's picture stood upright at 608 × 1080 between bars; and a 1080p picture
+// under the edit's title, and one dissolving into another under a vignette. Each is drawn the two
 // ways an export can: into BGRA and converted to the encoder's 4:2:0 planes ("bgra"), and straight
 // into the planes ("yuv"). The figures are processor time per frame over all threads (cpu_ms) and
 // frames a second on the wall clock:
@@ -66,7 +67,7 @@ EffectInstance effect(const char* engine, QMap<QString, Keyframed> params)
     return e;
 }
 
-enum Kind { kHd, kHdVignette, kSd, kPhone };
+enum Kind { kHd, kHdVignette, kSd, kPhone, kHdTitle, kHdDissolve };
 
 // One clip of the kind under the dressed edit's look, and its source frame as the compositor hands
 // it on.
@@ -93,6 +94,8 @@ struct Scene {
         switch (kind) {
         case kHd:
         case kHdVignette:
+        case kHdTitle:
+        case kHdDissolve:
             m.size = {kW, kH};
             frame.image = picture(kW, kH);
             break;
@@ -111,6 +114,33 @@ struct Scene {
         c.mediaID = m.id;
         frames[c.id] = frame;
         project.tracks[2].clips.append(c);
+        if (kind == kHdTitle) {
+            Clip t;
+            t.name = QStringLiteral("Title");
+            t.kind = Clip::ClipKind::title;
+            t.duration = 4;
+            TitleSettings look;
+            look.text = QStringLiteral("A Dressed Edit");
+            t.title = look;
+            project.tracks[0].clips.append(t);
+        }
+        if (kind == kHdDissolve) {
+            // A second clip under a vignette dissolving in from the first, half-way at the time drawn.
+            Clip d = c;
+            d.id = QUuid::createUuid();
+            d.start = 10;
+            d.effects[2] = effect("vignette", {});
+            d.transitionIn
+                = TransitionInstance {QStringLiteral("t.cross-dissolve"), QStringLiteral("dissolve"), 1, {}};
+            c.duration = 10;
+            project.tracks[2].clips.last().duration = 10;
+            FrameRenderer::SourceFrame second = frame;
+            second.image = picture(kW, kH)
+                               .transformed(AffineTransform::scale(-1, 1))
+                               .transformed(AffineTransform::translation(kW, 0));
+            frames[d.id] = second;
+            project.tracks[2].clips.append(d);
+        }
     }
 
     Image draw() const
@@ -122,7 +152,8 @@ struct Scene {
                 return std::nullopt;
             return it->second;
         };
-        return renderer.render(project, 1.0, QSize(kW, kH), source);
+        const bool dissolving = project.tracks[2].clips.size() > 1;
+        return renderer.render(project, dissolving ? 10.5 : 1.0, QSize(kW, kH), source);
     }
 };
 
@@ -154,7 +185,8 @@ void BM_LookPass(benchmark::State& state)
         }
         benchmark::DoNotOptimize(planes.y.data());
     };
-    const char* names[] = {"1080p", "1080p vignette", "720p fitted", "phone upright"};
+    const char* names[] = {
+        "1080p", "1080p vignette", "720p fitted", "phone upright", "1080p under a title", "1080p dissolving"};
     state.SetLabel(std::string(names[kind]) + (straight ? ", yuv" : ", bgra"));
     draw();
     const double cpu0 = processCpuSeconds();
@@ -167,7 +199,7 @@ void BM_LookPass(benchmark::State& state)
 }
 BENCHMARK(BM_LookPass)
     ->ArgNames({"kind", "yuv"})
-    ->ArgsProduct({{kHd, kHdVignette, kSd, kPhone}, {0, 1}})
+    ->ArgsProduct({{kHd, kHdVignette, kSd, kPhone, kHdTitle, kHdDissolve}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -98,7 +98,7 @@ Image vibrance(const FilterParams& p)
                 std::uint64_t left = 0;
                 const int done = vibranceV3(amount, planes, m, left);
                 // The vectors left, and the pixels past the last whole one, one by one.
-                for (int j = 0; j < done; j += 8)
+                for (int j = 0; left != 0 && j < done; j += 8)
                     if (left >> j & 1)
                         onX86_64V3<unpremultipliedLanesAt<F>>(f, planes, j, j + 8);
                 if (done < m)
