@@ -424,6 +424,9 @@ private:
     // Puts on the status line the clips an edit cut back or removed that it did not name, after
     // `first` (what else the edit wants to say); nothing when both are empty.
     void reportLosses(const Project& before, const QSet<QUuid>& named, const QString& first);
+    // The second half of replaceBackground: the imported item, the background under the keyed clip
+    // as it was when the file was chosen, and its key on, in one step (editor_model_background.cpp).
+    void placeBackground(const Clip& keyedAsChosen, const MediaItem& imported);
     // dropStart on a timeline that holds clips.
     double dropStartAmongClips(const MediaItem& item, double t) const;
     // What placing one media item did to a project value (placing.cpp).

@@ -1,6 +1,8 @@
 // Replace background: key the selected green-screen clip and lay a chosen picture or video under
-// it. The import runs as its own job; a second job looks for the new media item every 0.1 s, at
-// most 40 times, and then makes the edit on the project as it is at that moment.
+// it. The import runs as its own job; its completion hands over the new item before it is in the
+// project, and the placement adds it, keys the clip and puts the background down in one step, so
+// one Ctrl+Z takes the whole gesture back. A file that needs converting first arrives when its
+// conversion is done.
 #include "editor/edit_scope.h"
 #include "editor/editor_model.h"
 #include "editor/editor_services.h"
@@ -11,39 +13,27 @@
 
 #include <QPointer>
 #include <algorithm>
-#include <memory>
 
 namespace tx {
 
 namespace {
 
-constexpr double lookInterval = 0.1; // seconds between looks for the imported item
-constexpr int maxWaits = 40;
+const QString backgroundLabel = QStringLiteral("Replace background");
 
-struct BackgroundJob {
-    Clip keyed; // as it was when the file was chosen
-    QSet<QUuid> known; // media ids before the import
-    int waits = 0;
-};
+} // namespace
 
-std::optional<MediaItem> newItem(const Project& project, const QSet<QUuid>& known)
+// Adds the imported item, places the background and keys the clip, all in one step. Leaves the
+// item to the import (which adds what its completion did not) when the keyed clip is gone.
+void EditorModel::placeBackground(const Clip& keyedAsChosen, const MediaItem& imported)
 {
-    for (const MediaItem& item : project.media)
-        if (!known.contains(item.id))
-            return item;
-    return std::nullopt;
-}
-
-// Places the background and keys the clip, all in one assignment.
-void finish(EditorModel& model, const BackgroundJob& job)
-{
-    const std::optional<MediaItem> item = newItem(model.project(), job.known);
     // A keyed clip deleted meanwhile leaves nothing to do.
-    if (!item || !model.locate(job.keyed.id))
+    if (!locate(keyedAsChosen.id))
         return;
-    // Changed in place inside the edit: only the keyed clip's track and the one below it.
-    QUuid keyedID, targetID;
-    QString label = QStringLiteral("Add clip");
+    const Project before = project();
+    const MediaItem* item = &imported;
+    // Changed in place inside the edit: the keyed clip's track, the background's and those of the
+    // partners of what the background cuts.
+    QUuid backgroundID;
     const auto change = [&](Project& p) -> QString {
         // The keyed clip where it lies now. The reference for "below" is its current track, not the
         // one captured when the file was chosen: tracks added or moved meanwhile would otherwise make
@@ -52,7 +42,7 @@ void finish(EditorModel& model, const BackgroundJob& job)
         int keyedIndex = -1;
         for (int t = 0; t < p.tracks.size() && keyedTrack < 0; ++t)
             for (int c = 0; c < p.tracks[t].clips.size(); ++c)
-                if (p.tracks[t].clips[c].id == job.keyed.id) {
+                if (p.tracks[t].clips[c].id == keyedAsChosen.id) {
                     keyedTrack = t;
                     keyedIndex = c;
                     break;
@@ -61,7 +51,6 @@ void finish(EditorModel& model, const BackgroundJob& job)
             return QStringLiteral("The clip to key is gone.");
         if (p.tracks[keyedTrack].locked)
             return EditorModel::lockedRefusal;
-        keyedID = p.tracks[keyedTrack].id;
 
         // The nearest unlocked video track below the keyed clip's track; clips on a locked track are
         // never removed, so a locked one is passed over.
@@ -92,46 +81,33 @@ void finish(EditorModel& model, const BackgroundJob& job)
         Clip bg;
         bg.mediaID = item->id;
         bg.name = item->name + QStringLiteral(" (background)");
-        bg.start = job.keyed.start;
+        bg.start = keyedAsChosen.start;
         bg.inPoint = 0;
-        bg.duration = item->isImage ? job.keyed.duration : std::min(item->duration, job.keyed.duration);
+        bg.duration
+            = item->isImage ? keyedAsChosen.duration : std::min(item->duration, keyedAsChosen.duration);
         bg.kind = Clip::ClipKind::media;
         bg.muted = true;
 
+        // Put down as every gesture puts a clip down: what lies under it is cut back or removed, and
+        // the pictures so cut take their linked sound with them; the status line names them.
         QList<Clip>& clips = p.tracks[target].clips;
-        clips.removeIf([&](const Clip& c) { return c.start < bg.end() && bg.start < c.end(); });
         clips.append(bg);
-        targetID = p.tracks[target].id;
-        if (p.tracks.size() > model.project().tracks.size())
-            label = QStringLiteral("Add track");
+        backgroundID = bg.id;
+        EditorModel::makeRoom(p, target, bg.id, {bg.id});
+        if (!p.mediaItem(item->id))
+            p.media.append(*item);
         return QString();
     };
-    // The lock rule is applied in the change: a locked track is passed over, never changed. The
-    // scope, asked after the change has found them, lets only the keyed clip's track and the
-    // background's change.
-    EditScope scope;
-    scope.candidate = [&keyedID, &targetID](const Track& t) { return t.id == keyedID || t.id == targetID; };
-    const EditResult result = model.tryEdit(label, scope, change);
-    showRefusal(model, result);
+    // The lock rule is applied in the change: a locked track is passed over, never changed; the
+    // partners of what the background cuts are cut on unlocked tracks only.
+    const EditResult result = tryEdit(backgroundLabel, unlockedTracks(), change);
+    showRefusal(*this, result);
     if (result.refusedEdit())
         return;
-    model.setStatus(QStringLiteral(
-        "Green removed and new background placed. Fine-tune with Tolerance, Softness and Spill removal."));
+    reportLosses(before, {keyedAsChosen.id, backgroundID},
+        QStringLiteral("Green removed and new background placed. Fine-tune with Tolerance, Softness and "
+                       "Spill removal."));
 }
-
-void look(QPointer<EditorModel> model, std::shared_ptr<BackgroundJob> job)
-{
-    if (!model)
-        return;
-    if (newItem(model->project(), job->known) || job->waits >= maxWaits) {
-        finish(*model, *job);
-        return;
-    }
-    ++job->waits;
-    model->scheduler().after(lookInterval, [model, job] { look(model, job); });
-}
-
-} // namespace
 
 EditResult EditorModel::replaceBackground()
 {
@@ -152,16 +128,15 @@ EditResult EditorModel::replaceBackground()
     if (!chosen || chosen->isEmpty())
         return EditResult::unchanged();
 
-    auto job = std::make_shared<BackgroundJob>();
-    job->keyed = *selected;
-    for (const MediaItem& item : project_.media)
-        job->known.insert(item.id);
-
-    if (hooks_->importMedia)
-        hooks_->importMedia(*this, {*chosen}, false, {});
-    QPointer<EditorModel> self(this);
-    scheduler_->post([self, job] { look(self, job); });
-    // The edit is made when the import has added the picture.
+    if (hooks_->importMedia) {
+        QPointer<EditorModel> self(this);
+        const Clip keyed = *selected;
+        hooks_->importMedia(*this, {*chosen}, false, [self, keyed](const QList<MediaItem>& items) {
+            if (self && !items.isEmpty())
+                self->placeBackground(keyed, items.front());
+        });
+    }
+    // The edit is made when the import has the picture.
     return EditResult::unchanged();
 }
 

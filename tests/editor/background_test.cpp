@@ -9,17 +9,21 @@ class Background : public DialogFixture {
 protected:
     void SetUp() override
     {
-        // Like the real import: its own job on the main thread, adding the item after `importDelay`
-        // seconds (never when negative).
+        // Like the real import: its own job on the main thread which, after `importDelay` seconds
+        // (never when negative: a file that cannot be read), hands the item to its completion before
+        // it is in the project, then adds it itself unless the completion did.
         hooks.importMedia = [this](EditorModel& m, const QList<QUrl>& urls, bool place,
-                                std::function<void(const QList<MediaItem>&)>) {
+                                std::function<void(const QList<MediaItem>&)> then) {
             imports.push_back(urls);
             placeFlags.push_back(place);
             if (importDelay < 0)
                 return;
-            scheduler.after(importDelay, [&m, this] {
-                (void)m.edit(QStringLiteral("Import media"), wholeDocument(),
-                    [this](Project& p) { p.media.append(imported); });
+            scheduler.after(importDelay, [&m, this, then] {
+                if (then)
+                    then({imported});
+                if (!m.project().mediaItem(imported.id))
+                    (void)m.edit(QStringLiteral("Import media"), wholeDocument(),
+                        [this](Project& p) { p.media.append(imported); });
             });
         };
         hooks.cameraImportExtensions = [] { return QStringList {"mts", "mxf"}; };
@@ -96,12 +100,14 @@ TEST_F(Background, LowestVideoTrackGetsANewBackgroundTrackBelowIt)
         "Green removed and new background placed. Fine-tune with Tolerance, Softness and Spill removal.");
     EXPECT_EQ(model->selection(), Selection::clip(keyedID));
 
-    // The import's step and the placement.
-    ASSERT_EQ(model->undoStack().size(), 2u);
+    // One gesture, one step: the import's item, the background and the key come and go together.
+    ASSERT_EQ(model->undoStack().size(), 1u);
+    EXPECT_EQ(model->undoStack().back().label, "Replace background");
+    EXPECT_TRUE(model->project().mediaItem(imported.id));
     model->undo();
     EXPECT_EQ(tracks().size(), 5);
     EXPECT_FALSE(keyed().key.enabled);
-    EXPECT_EQ(model->project().media.size(), 1);
+    EXPECT_FALSE(model->project().mediaItem(imported.id));
 }
 
 TEST_F(Background, NearestVideoTrackBelowLosesOnlyOverlappingClips)
@@ -115,9 +121,37 @@ TEST_F(Background, NearestVideoTrackBelowLosesOnlyOverlappingClips)
     QStringList names;
     for (const Clip& c : tracks()[1].clips)
         names << c.name;
-    EXPECT_EQ(names, (QStringList {"Before", "After", "Beach (background)"}));
+    EXPECT_EQ(names, (QStringList {"Before", "Beach (background)", "After"}));
     EXPECT_EQ(tracks()[2].clips, p.tracks[2].clips);
     EXPECT_EQ(tracks().size(), 5);
+    // The clip it took away is named.
+    EXPECT_TRUE(model->status().startsWith("Green removed and new background placed."));
+    EXPECT_TRUE(model->status().contains("Under")) << model->status().toStdString();
+}
+
+// A clip the background only partly covers is cut back as any gesture cuts it, and a linked
+// picture's sound loses the same stretch, so nothing on the timeline slips out of step.
+TEST_F(Background, APartlyCoveredPairIsCutBackWithItsSound)
+{
+    Project p;
+    Clip picture = makeClip("Walk", 6, 6); // 6..12 under a background of 2..8
+    Clip sound = makeClip("Walk", 6, 6);
+    picture.linkID = sound.linkID = QUuid::createUuid();
+    p.tracks[1].clips = {picture};
+    p.tracks[3].clips = {sound};
+    startKeyed(p, 0);
+    run();
+
+    const std::optional<Clip> cutPicture = model->clip(picture.id);
+    const std::optional<Clip> cutSound = model->clip(sound.id);
+    ASSERT_TRUE(cutPicture && cutSound);
+    EXPECT_DOUBLE_EQ(cutPicture->start, 8);
+    EXPECT_DOUBLE_EQ(cutPicture->duration, 4);
+    EXPECT_DOUBLE_EQ(cutSound->start, cutPicture->start);
+    EXPECT_DOUBLE_EQ(cutSound->duration, cutPicture->duration);
+    EXPECT_DOUBLE_EQ(cutSound->inPoint, cutPicture->inPoint);
+    EXPECT_TRUE(model->status().contains("Walk")) << model->status().toStdString();
+    ASSERT_EQ(model->undoStack().size(), 1u);
 }
 
 TEST_F(Background, LengthFollowsThePictureOrTheShorterOfTheTwo)
@@ -186,24 +220,26 @@ TEST_F(Background, CancelledPanelDoesNothing)
     EXPECT_EQ(model->status(), "");
 }
 
-TEST_F(Background, GivesUpAfterFortyWaits)
+TEST_F(Background, AnImportThatGivesNothingChangesNothing)
 {
-    importDelay = -1; // a conversion that takes longer
+    importDelay = -1; // the file could not be read
     startKeyed(Project {}, 2);
     const Project before = model->project();
-    run(3.95);
-    EXPECT_EQ(scheduler.pendingTimers(), 1u); // still looking
-    scheduler.advance(0.1);
-    EXPECT_EQ(scheduler.pendingTimers(), 0u);
+    run(60);
     EXPECT_EQ(model->project(), before);
     EXPECT_FALSE(model->canUndo());
+}
 
-    // An item that arrives after the last look is not placed.
-    (void)model->edit(
-        QStringLiteral("Import media"), wholeDocument(), [this](Project& p) { p.media.append(imported); });
-    scheduler.advance(10);
-    EXPECT_EQ(tracks()[2].clips.size(), 1);
-    EXPECT_FALSE(keyed().key.enabled);
+// A file converted first (a camera format) arrives long after it was chosen, and is still placed.
+TEST_F(Background, AConvertedFileIsPlacedWhenItArrives)
+{
+    importDelay = 90;
+    startKeyed(Project {}, 2);
+    run(100);
+    ASSERT_EQ(tracks().size(), 6);
+    EXPECT_EQ(tracks()[3].clips.size(), 1);
+    EXPECT_TRUE(keyed().key.enabled);
+    EXPECT_EQ(model->undoStack().size(), 1u);
 }
 
 TEST_F(Background, UsesTheKeyedClipAsItWasWhenTheFileWasChosen)
