@@ -6,6 +6,7 @@
 #include "editor/linked_clips.h"
 #include "editor/ripple_delete.h"
 #include "editor/timecode.h"
+#include "platform/sys/same_instant.h"
 
 #include <QHash>
 #include <QStringList>
@@ -113,9 +114,8 @@ EditResult EditorModel::splitAtPlayhead()
     // that the other tracks are cut where that clip ends, on the grid or not.
     const double at = playhead();
     const std::vector<double> edits = editTimes();
-    const bool onEdit
-        = std::any_of(edits.begin(), edits.end(), [&](double e) { return std::abs(e - at) < 1e-9; });
-    const double t = onEdit ? at : frameStart(at);
+    const auto edit = std::find_if(edits.begin(), edits.end(), [&](double e) { return sameInstant(e, at); });
+    const double t = edit != edits.end() ? *edit : frameStart(at);
     QSet<QUuid> under;
     for (const Track& track : project_.tracks)
         for (const Clip& c : track.clips)

@@ -58,7 +58,7 @@ Closed closeUp(Project& project, const std::vector<Gap>& gaps, double length, co
         }
     }
     // A move within the tolerance would only push touching clips into each other.
-    if (!(shift > kSameInstant + 1e-9))
+    if (!(shift > 0) || sameInstant(shift, 0))
         return closed;
     closed.seconds = shift;
     // Where the removed span began (the earliest gap): a clip that stays and reaches past it, one

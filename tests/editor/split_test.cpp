@@ -68,6 +68,26 @@ TEST_F(Split, NothingToCutNearAnEdge)
     }
 }
 
+// A playhead within the same instant of an edit point (a typed or stepped time a hair off it) is on
+// that edit, and the other tracks are cut right there, not at the frame before it.
+TEST_F(Split, APlayheadAtAnEditPointCutsTheOtherTracksThere)
+{
+    Project p;
+    p.tracks[1].clips = {makeClip("Long", 0, 6)};
+    p.tracks[2].clips = {makeClip("Short", 0, 2.51)}; // ends between two frames at 30 fps
+    load(p);
+    for (const double t : {2.51, 2.5104, 2.5096}) {
+        SCOPED_TRACE(t);
+        load(p);
+        model->setPlayhead(t);
+        (void)model->splitAtPlayhead();
+        const QList<Clip>& cut = project().tracks[1].clips;
+        ASSERT_EQ(cut.size(), 2);
+        EXPECT_DOUBLE_EQ(cut[0].end(), 2.51);
+        EXPECT_DOUBLE_EQ(cut[1].start, 2.51);
+    }
+}
+
 TEST_F(Split, PiecesCarryTheClipAndKeepWhatPlays)
 {
     Project p;

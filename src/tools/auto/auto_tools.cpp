@@ -200,7 +200,7 @@ int cutAtBeat(Project& p, double t, std::int64_t fps, QSet<QUuid>& held)
             continue;
         const auto right = std::find_if(clips.cbegin(), clips.cend(), [&](const Clip& c) {
             return c.id != cut.picture && c.linkID && *c.linkID != cut.link
-                && std::abs(c.start - left->end()) < 1e-9;
+                && sameInstant(c.start, left->end());
         });
         if (right == clips.cend())
             continue;

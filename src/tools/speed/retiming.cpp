@@ -51,7 +51,7 @@ double lengthOnFrames(const Project& project, Clip clip, double exact)
         return length;
     clip.duration = length;
     const std::optional<MediaItem> item = project.mediaItem(clip.mediaID);
-    if (!item || item->isImage || clip.sourceEnd() <= item->duration + 1e-6)
+    if (!item || item->isImage || clip.sourceEnd() < item->duration + kSameInstant)
         return length;
     return std::max(FrameGrid::atOrBefore(exact, fps), FrameGrid::frameTime(1, fps));
 }

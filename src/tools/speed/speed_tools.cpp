@@ -181,7 +181,7 @@ void swapToRender(Project& project, const QUuid& clipID, const MediaItem& media,
         project.media.append(media);
     for (const auto& [t, i] : members) {
         Clip& p = project.tracks[t].clips[i];
-        if (p.mediaID != c.mediaID || std::abs(p.inPoint - c.inPoint) >= 1e-6 || (smoothMode && p.id != c.id))
+        if (p.mediaID != c.mediaID || !sameInstant(p.inPoint, c.inPoint) || (smoothMode && p.id != c.id))
             continue;
         const MediaRef r {p.mediaID, p.inPoint, p.speed, p.speedCurve};
         if (reversed) {
