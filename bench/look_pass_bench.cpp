@@ -44,7 +44,7 @@ double processCpuSeconds()
 }
 
 // A decoded picture: opaque bytes with gradients and checks, so that no stage sees a flat picture.
-Image picture(int width, int height)
+Image picture(int width, int height, int variant = 0)
 {
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(width) * height * 4);
     for (int y = 0; y < height; ++y)
@@ -52,7 +52,7 @@ Image picture(int width, int height)
             std::uint8_t* p = bytes->data() + (std::size_t(y) * width + x) * 4;
             p[0] = std::uint8_t(x * 255 / width);
             p[1] = std::uint8_t(y * 255 / height);
-            p[2] = std::uint8_t(((x / 64 + y / 64) % 2) ? 220 : 40);
+            p[2] = std::uint8_t(((x / 64 + y / 64 + variant) % 2) ? 220 : 40);
             p[3] = 255;
         }
     return Image::fromBgra(
@@ -135,9 +135,7 @@ struct Scene {
             c.duration = 10;
             project.tracks[2].clips.last().duration = 10;
             FrameRenderer::SourceFrame second = frame;
-            second.image = picture(kW, kH)
-                               .transformed(AffineTransform::scale(-1, 1))
-                               .transformed(AffineTransform::translation(kW, 0));
+            second.image = picture(kW, kH, 1);
             frames[d.id] = second;
             project.tracks[2].clips.append(d);
         }

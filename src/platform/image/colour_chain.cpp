@@ -275,6 +275,9 @@ private:
                 joinFromPlanesPicked(p, out + std::ptrdiff_t(x0) * 4, m);
             } else if constexpr (std::is_same_v<Out, std::uint8_t*>) {
                 notOne |= !planesToBgra(p, out + std::ptrdiff_t(x0) * 4, m);
+            } else if constexpr (std::is_same_v<Out, ColourChainToBytes::RowPlanes>) {
+                for (int c = 0; c < 4; ++c)
+                    std::memcpy(out.c[c] + x0, p.c[c], sizeof(float) * std::size_t(m));
             } else {
                 notOne |= !planesToYuvRow(p.c[0], p.c[1], p.c[2], p.c[3], m, *out.k,
                     {out.row.luma ? out.row.luma + x0 : nullptr, out.row.u + x0, out.row.v + x0});
@@ -441,6 +444,12 @@ std::optional<ColourChainToBytes> colourChainToBytes(const ImageNode& picture)
         },
         [plan](const YuvSource& in, int row, const ColourChainToBytes::YuvRow& out, int n, int x, int y) {
             return plan->runYuv(in, row, out, n, x, y);
+        },
+        [plan](const std::uint8_t* in, const ColourChainToBytes::RowPlanes& out, int n, int x, int y) {
+            plan->runBytes(in, out, n, x, y);
+        },
+        [plan](const YuvSource& in, int row, const ColourChainToBytes::RowPlanes& out, int n, int x, int y) {
+            plan->runYuv(in, row, out, n, x, y);
         }};
 }
 

@@ -99,6 +99,14 @@ struct ColourChainToBytes {
     std::function<bool(const std::uint8_t* in, const YuvRow& out, int n, int x, int y)> bytesToYuv;
     std::function<bool(const YuvSource& in, int row, std::uint8_t* out, int n, int x, int y)> samplesToBytes;
     std::function<bool(const YuvSource& in, int row, const YuvRow& out, int n, int x, int y)> samplesToYuv;
+    // The chain's values of the run as planes of r, g, b and a (from the run's first pixel on), for a
+    // pass that mixes them with another's (a dissolve of two looks).
+    struct RowPlanes {
+        float* c[4];
+    };
+    std::function<void(const std::uint8_t* in, const RowPlanes& out, int n, int x, int y)> bytesToPlanes;
+    std::function<void(const YuvSource& in, int row, const RowPlanes& out, int n, int x, int y)>
+        samplesToPlanes;
 };
 // Nothing when the picture is no colour chain.
 std::optional<ColourChainToBytes> colourChainToBytes(const ImageNode& picture);

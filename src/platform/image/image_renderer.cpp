@@ -3,6 +3,7 @@
 #include "platform/image/bgra_node.h"
 #include "platform/image/colour_chain.h"
 #include "platform/image/cpu_pick.h"
+#include "platform/image/dissolve_node.h"
 #include "platform/image/float_buffer_pool.h"
 #include "platform/image/image_nodes.h"
 #include "platform/image/pixel_convert.h"
@@ -538,6 +539,51 @@ void renderPiecesYuv(
     });
 }
 
+// The chroma planes of out made in bands of chroma rows over the pool: `make(r0, r1, own, rowDone)`
+// makes a band's stored rows r0 … r1 (top first, in any order), each whole in the thread's row
+// (out.wholeRun, its luma only where own(r)), calling rowDone(r) once it is; each row's chroma is
+// filtered across into half rows of the band's own, and the band's chroma rows down from those
+// (the few rows it reads of its neighbours made again), so that no row of chroma goes to memory
+// between the passes.
+template <class Make> void bandsYuv(WorkPool& pool, const YuvFrame& out, const Make& make)
+{
+    const PixelRect& rect = out.rect();
+    const int h = rect.height, cw = (rect.width + 1) / 2, rows = (h + 1) / 2;
+    const int bandRows = std::max(kYuvBandRows, (rows + pool.threadCount()) / (pool.threadCount() + 1));
+    pool.parallelFor((rows + bandRows - 1) / bandRows, [&](int band) {
+        const int first = band * bandRows, end = std::min(rows, (band + 1) * bandRows);
+        // Stored rows the band's chroma reads, and its half rows of them.
+        const int r0 = std::max(0, 2 * first - 3), r1 = std::min(h - 1, 2 * end + 4);
+        thread_local std::vector<std::int16_t> halves;
+        const std::size_t size = std::size_t(r1 - r0 + 1) * std::size_t(cw) * 2;
+        if (halves.size() < size)
+            halves.resize(size);
+        std::int16_t* const halfU = halves.data();
+        std::int16_t* const halfV = halfU + std::ptrdiff_t(r1 - r0 + 1) * cw;
+        const auto rowDone = [&](int r) {
+            const std::int16_t *u, *v;
+            out.wholeChroma(u, v);
+            halveChromaAcross(u, cw, halfU + std::ptrdiff_t(r - r0) * cw);
+            halveChromaAcross(v, cw, halfV + std::ptrdiff_t(r - r0) * cw);
+        };
+        const auto own = [&](int r) { return r >= 2 * first && r < 2 * end; };
+        make(r0, r1, own, rowDone);
+        const Yuv420Planes& p = out.planes();
+        for (int j = first; j < end; ++j) {
+            const std::int16_t* u[8];
+            const std::int16_t* v[8];
+            for (int t = 0; t < 8; ++t) {
+                const std::ptrdiff_t r = std::clamp(2 * j - 3 + t, 0, h - 1) - r0;
+                u[t] = halfU + r * cw;
+                v[t] = halfV + r * cw;
+            }
+            halveChromaDown(u, cw, p.data[1] + std::ptrdiff_t(j) * p.stride[1]);
+            halveChromaDown(v, cw, p.data[2] + std::ptrdiff_t(j) * p.stride[2]);
+        }
+    });
+    out.chromaDone(true);
+}
+
 // Whether anything under `node` keeps state for the whole render (a node that prepares): a render
 // of a band of rows would make that state again for every band.
 bool anyPrepares(const ImageNode& node)
@@ -612,69 +658,38 @@ bool renderChainYuv(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& n
     };
 
     if (inBands) {
-        const int h = rect.height, cw = (rect.width + 1) / 2, rows = (h + 1) / 2;
-        const int bandRows = std::max(kYuvBandRows, (rows + pool.threadCount()) / (pool.threadCount() + 1));
-        pool.parallelFor((rows + bandRows - 1) / bandRows, [&](int band) {
-            const int first = band * bandRows, end = std::min(rows, (band + 1) * bandRows);
-            // Stored rows (top first) the band's chroma reads, and its half rows of them.
-            const int r0 = std::max(0, 2 * first - 3), r1 = std::min(h - 1, 2 * end + 4);
-            thread_local std::vector<std::int16_t> halves;
-            const std::size_t size = std::size_t(r1 - r0 + 1) * std::size_t(cw) * 2;
-            if (halves.size() < size)
-                halves.resize(size);
-            std::int16_t* const halfU = halves.data();
-            std::int16_t* const halfV = halfU + std::ptrdiff_t(r1 - r0 + 1) * cw;
-            const auto rowDone = [&](int r) {
-                const std::int16_t *u, *v;
-                out.wholeChroma(u, v);
-                halveChromaAcross(u, cw, halfU + std::ptrdiff_t(r - r0) * cw);
-                halveChromaAcross(v, cw, halfV + std::ptrdiff_t(r - r0) * cw);
-            };
-            const auto own = [&](int r) { return r >= 2 * first && r < 2 * end; };
-            const auto yOf = [&](int r) { return rect.maxY() - 1 - r; };
+        const auto yOf = [&](int r) { return rect.maxY() - 1 - r; };
+        bandsYuv(pool, out, [&](int r0, int r1, const auto& own, const auto& rowDone) {
             if (overPicture || area.isEmpty()) {
                 for (int r = r0; r <= r1; ++r) {
                     makeRow(yOf(r), own(r), nullptr);
                     rowDone(r);
                 }
-            } else {
-                // The band's rows of the chain's part from its input, in tiles as wide as the part;
-                // the rows beside it are the colour around.
-                const PixelRect rows {area.x, yOf(r1), area.width, r1 - r0 + 1};
-                const PixelRect inside = rows.intersected(area);
-                for (int r = r0; r <= r1; ++r)
-                    if (const int y = yOf(r); y < inside.y || y >= inside.maxY()) {
-                        makeRow(y, own(r), nullptr);
-                        rowDone(r);
-                    }
-                if (!inside.isEmpty()) {
-                    RenderJob job(pool, buffers);
-                    job.run(
-                        *chain->input, inside,
-                        [&](const TileView& t) {
-                            for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
-                                const int r = rect.maxY() - 1 - y;
-                                makeRow(y, own(r), t.row(y));
-                                rowDone(r);
-                            }
-                        },
-                        true);
-                }
+                return;
             }
-            const Yuv420Planes& p = out.planes();
-            for (int j = first; j < end; ++j) {
-                const std::int16_t* u[8];
-                const std::int16_t* v[8];
-                for (int t = 0; t < 8; ++t) {
-                    const std::ptrdiff_t r = std::clamp(2 * j - 3 + t, 0, h - 1) - r0;
-                    u[t] = halfU + r * cw;
-                    v[t] = halfV + r * cw;
+            // The band's rows of the chain's part from its input, in tiles as wide as the part; the
+            // rows beside it are the colour around.
+            const PixelRect rows {area.x, yOf(r1), area.width, r1 - r0 + 1};
+            const PixelRect inside = rows.intersected(area);
+            for (int r = r0; r <= r1; ++r)
+                if (const int y = yOf(r); y < inside.y || y >= inside.maxY()) {
+                    makeRow(y, own(r), nullptr);
+                    rowDone(r);
                 }
-                halveChromaDown(u, cw, p.data[1] + std::ptrdiff_t(j) * p.stride[1]);
-                halveChromaDown(v, cw, p.data[2] + std::ptrdiff_t(j) * p.stride[2]);
+            if (!inside.isEmpty()) {
+                RenderJob job(pool, buffers);
+                job.run(
+                    *chain->input, inside,
+                    [&](const TileView& t) {
+                        for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
+                            const int r = rect.maxY() - 1 - y;
+                            makeRow(y, own(r), t.row(y));
+                            rowDone(r);
+                        }
+                    },
+                    true);
             }
         });
-        out.chromaDone(true);
     } else {
         if (around)
             fillRowsYuv(pool, area, *around, out);
@@ -693,6 +708,93 @@ bool renderChainYuv(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& n
         out.chromaDone(false);
         renderRowsYuv(pool, buffers, node, rect, out);
     }
+    return true;
+}
+
+// A picture whose rows a pass can make as planes over out's rectangle: a decoded frame, or a colour
+// chain over one.
+struct PlanesSource {
+    const BgraNode* picture = nullptr;
+    std::optional<ColourChainToBytes> chain;
+};
+
+std::optional<PlanesSource> planesSourceOf(const ImageNode& node, const PixelRect& rect)
+{
+    if (const auto* picture = dynamic_cast<const BgraNode*>(&node))
+        return picture->bounds().contains(rect) ? std::optional(PlanesSource {picture, std::nullopt})
+                                                : std::nullopt;
+    std::optional<ColourChainToBytes> chain = colourChainToBytes(node);
+    const auto* picture = chain ? dynamic_cast<const BgraNode*>(chain->input.get()) : nullptr;
+    if (!picture || !node.bounds().contains(rect) || !picture->bounds().contains(rect))
+        return std::nullopt;
+    return PlanesSource {picture, std::move(chain)};
+}
+
+// The n pixels of row y from x on, as planes.
+void rowPlanes(const PlanesSource& s, int x, int y, int n, float* const c[4])
+{
+    const YuvSource* samples = s.picture->yuv();
+    const int row = s.picture->height() - 1 - y;
+    if (s.chain) {
+        const ColourChainToBytes::RowPlanes out {{c[0], c[1], c[2], c[3]}};
+        if (samples)
+            s.chain->samplesToPlanes(*samples, row, out, n, x, y);
+        else
+            s.chain->bytesToPlanes(s.picture->pixelAt(x, y), out, n, x, y);
+    } else if (samples) {
+        yuvToPlanesRow(*samples, x, row, n, c[0], c[1], c[2], c[3]);
+    } else {
+        bgraToPlanes(s.picture->pixelAt(x, y), c[0], c[1], c[2], c[3], n);
+    }
+}
+
+// A dissolve of two looks (or pictures) over decoded frames, each covering out's rectangle, laid
+// over one colour or over nothing, made in whole rows: both sides' rows as planes, mixed with the
+// dissolve's weights as the dissolve mixes them (and laid over the colour as the composite lays
+// them), written as the encoder's planes. False when the picture is no such dissolve.
+bool renderDissolveYuv(WorkPool& pool, const ImageNode& node, const YuvFrame& out)
+{
+    const PixelRect& rect = out.rect();
+    const bool over = isSourceOverNode(node);
+    const ImageNode& top = over ? *node.inputs()[0] : node;
+    std::optional<Pixel> below;
+    if (over && !(below = node.inputs()[1]->uniformOver(rect)))
+        return false;
+    const auto* mix = dynamic_cast<const DissolveNode*>(&top);
+    if (!mix || !top.bounds().contains(rect))
+        return false;
+    const std::optional<PlanesSource> from = planesSourceOf(*mix->from(), rect);
+    const std::optional<PlanesSource> to = from ? planesSourceOf(*mix->to(), rect) : std::nullopt;
+    if (!to)
+        return false;
+    const float w = float(mix->time()), v = float(1 - mix->time());
+    const int n = rect.width;
+    bandsYuv(pool, out, [&](int r0, int r1, const auto& own, const auto& rowDone) {
+        thread_local std::vector<float> rows;
+        if (rows.size() < std::size_t(n) * 8)
+            rows.resize(std::size_t(n) * 8);
+        float* const a[4] = {rows.data(), rows.data() + n, rows.data() + 2 * n, rows.data() + 3 * n};
+        float* const b[4]
+            = {rows.data() + 4 * n, rows.data() + 5 * n, rows.data() + 6 * n, rows.data() + 7 * n};
+        for (int r = r0; r <= r1; ++r) {
+            const int y = rect.maxY() - 1 - r;
+            rowPlanes(*from, rect.x, y, n, a);
+            rowPlanes(*to, rect.x, y, n, b);
+            for (int c = 0; c < 4; ++c)
+                for (int i = 0; i < n; ++i)
+                    a[c][i] = a[c][i] * v + b[c][i] * w;
+            if (below) {
+                const float colour[3] = {below->r, below->g, below->b};
+                for (int c = 0; c < 3; ++c)
+                    for (int i = 0; i < n; ++i)
+                        a[c][i] = a[c][i] + colour[c] * (1.0f - a[3][i]);
+                for (int i = 0; i < n; ++i)
+                    a[3][i] = a[3][i] + 1.0f * (1.0f - a[3][i]);
+            }
+            planesToYuvRow(a[0], a[1], a[2], a[3], n, out.k(), out.wholeRun(rect.x, y, own(r)));
+            rowDone(r);
+        }
+    });
     return true;
 }
 
@@ -733,7 +835,7 @@ void renderIntoYuv(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& no
             renderPiecesYuv(pool, buffers, node, c, out);
         return;
     }
-    if (!renderChainYuv(pool, buffers, node, out))
+    if (!renderDissolveYuv(pool, node, out) && !renderChainYuv(pool, buffers, node, out))
         renderPiecesYuv(pool, buffers, node, rect, out);
 }
 

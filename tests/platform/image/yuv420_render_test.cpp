@@ -180,6 +180,35 @@ TEST(Yuv420Render, GivesTheSamplesOfTheConvertedBgraRender)
                                 .transformed(AffineTransform::translation(0, h))}});
             },
             1},
+        {"a dissolve of two looks",
+            [](int w, int h) {
+                const Image other = bgraImage(w, h, [](int x, int y) {
+                    return Rgba8 {std::uint8_t(255 - x * 5 % 256), std::uint8_t(y * 17 % 256), 120, 255};
+                });
+                return filtered("CIDissolveTransition",
+                    {{"inputImage", look(chart(w, h))}, {"inputTargetImage", look(other)},
+                        {"inputTime", 0.3}});
+            },
+            1},
+        {"a dissolve of a look and a resampled picture",
+            [](int w, int h) {
+                const Image other = chart(w, h)
+                                        .transformed(AffineTransform::scale(-1, 1))
+                                        .transformed(AffineTransform::translation(w, 0));
+                return filtered("CIDissolveTransition",
+                    {{"inputImage", look(chart(w, h))}, {"inputTargetImage", other}, {"inputTime", 0.5}});
+            },
+            1},
+        {"a dissolve from a translucent look over the background",
+            [](int w, int h) {
+                const Image half = filtered("CIColorMatrix",
+                    {{"inputImage", chart(w, h)}, {"inputAVector", ImageVector(0, 0, 0, 0.5)}});
+                return overColour(
+                    filtered("CIDissolveTransition",
+                        {{"inputImage", look(half)}, {"inputTargetImage", chart(w, h)}, {"inputTime", 0.6}}),
+                    w, h, {0.3, 0.6, 0.1, 1});
+            },
+            1},
         {"nothing", [](int, int) { return Image(); }, 0},
     };
     for (const auto& [w, h] : {std::pair {64, 36}, std::pair {67, 35}})
