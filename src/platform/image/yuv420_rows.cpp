@@ -91,8 +91,7 @@ YuvReading readingOf(YuvMatrix matrix, bool fullRange)
 
 // One pixel from its samples, each product rounded apart from the sums and the sums taken in one
 // order in every build (this one, for the x86-64 baseline, has no multiply-add).
-inline void yuvPixel(
-    const YuvReading& k, int Y, int U, int V, float* r, float* g, float* b, float* a)
+inline void yuvPixel(const YuvReading& k, int Y, int U, int V, float* r, float* g, float* b, float* a)
 {
     const float l = float(Y) * k.y + k.oy;
     const float cu = float(U - 128), cv = float(V - 128);
