@@ -50,7 +50,6 @@ TitleTemplate fiveSeconds()
 
 class Gestures : public EditOps {
 public:
-    QUuid idOf(const QString& name) const { return findClipNamed(project(), name)->id; }
     QString trackOf(const QString& name) const
     {
         int t = -1;

@@ -71,11 +71,6 @@ const Clip* at(const Track& track, double t)
 
 class LinkedCuts : public EditOps {
 public:
-    QUuid idOf(const QString& name) const
-    {
-        const Clip* c = findClipNamed(project(), name);
-        return c ? c->id : QUuid();
-    }
     // Where the clip named lies: its track's name, start and end.
     struct Place {
         QString track;

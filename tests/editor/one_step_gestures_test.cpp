@@ -28,15 +28,6 @@ public:
         ADD_FAILURE() << "no media " << name.toStdString();
         return project().media.front();
     }
-    QUuid idOf(const QString& name) const
-    {
-        for (const Track& t : project().tracks)
-            for (const Clip& c : t.clips)
-                if (c.name == name)
-                    return c.id;
-        ADD_FAILURE() << "no clip " << name.toStdString();
-        return {};
-    }
 };
 
 TEST_F(OneStepGestures, EachGestureIsOneStepNamedAfterIt)

@@ -16,21 +16,7 @@
 namespace tx::test {
 namespace {
 
-class PartnerLanding : public EditOps {
-public:
-    QUuid idOf(const QString& name) const
-    {
-        const Clip* c = findClipNamed(project(), name);
-        return c ? c->id : QUuid();
-    }
-
-protected:
-    void SetUp() override
-    {
-        EditOps::SetUp();
-        model->setSnapping(false);
-    }
-};
+class PartnerLanding : public UnsnappedEditOps { };
 
 // Where each clip of `p` lies, by id: its track's name, start and end.
 struct Spot {

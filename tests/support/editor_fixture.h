@@ -339,6 +339,15 @@ protected:
     const QList<Clip>& clips(int track) const { return model->project().tracks[track].clips; }
     std::size_t steps() const { return model->undoStack().size(); }
 
+public:
+    // The id of the first clip named `name`; a null id when there is none.
+    QUuid idOf(const QString& name) const
+    {
+        const Clip* c = findClipNamed(model->project(), name);
+        return c ? c->id : QUuid();
+    }
+
+protected:
     // Checks that the last call added exactly one undo step and that undo brings back `before`.
     void expectOneUndoStepBackTo(const Project& before)
     {
@@ -373,6 +382,16 @@ protected:
         p.tracks[3].clips = {sound};
         p.tracks[3].locked = soundLocked;
         return p;
+    }
+};
+
+// EditOps with snapping off, for drags that must land where they are let go.
+class UnsnappedEditOps : public EditOps {
+protected:
+    void SetUp() override
+    {
+        EditOps::SetUp();
+        model->setSnapping(false);
     }
 };
 

@@ -19,21 +19,7 @@ namespace {
 
 // Default tracks: 0 "Video 3", 1 "Video 2", 2 "Video 1", 3 "Audio 1", 4 "Audio 2". A (0–5 s) and
 // B (5–10 s) on Video 1 with their sounds on Audio 1, at 25 frames a second, snapping off.
-class DropCutsTest : public EditOps {
-public:
-    QUuid idOf(const QString& name) const
-    {
-        const Clip* c = findClipNamed(project(), name);
-        return c ? c->id : QUuid();
-    }
-
-protected:
-    void SetUp() override
-    {
-        EditOps::SetUp();
-        model->setSnapping(false);
-    }
-};
+class DropCutsTest : public UnsnappedEditOps { };
 
 // "B on Video 1 5–6", sorted and joined, for messages and comparisons.
 std::string stretchNames(const QList<DropCuts::Stretch>& stretches, const Project& p)

@@ -15,21 +15,7 @@
 namespace tx::test {
 namespace {
 
-class PartnerLandingPreview : public EditOps {
-public:
-    QUuid idOf(const QString& name) const
-    {
-        const Clip* c = findClipNamed(project(), name);
-        return c ? c->id : QUuid();
-    }
-
-protected:
-    void SetUp() override
-    {
-        EditOps::SetUp();
-        model->setSnapping(false);
-    }
-};
+class PartnerLandingPreview : public UnsnappedEditOps { };
 
 TEST_F(PartnerLandingPreview, ThePreviewCutsWhatTheMoveCutsWhereverThePartnerLands)
 {
