@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/media/media_cpu_level.h"
+#include "platform/sys/argument_vector.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -108,13 +109,7 @@ inline ChildRun runMeasured(
     if (!outFile.open() || !errFile.open())
         return run;
 
-    std::vector<QByteArray> argStore {program.toLocal8Bit()};
-    for (const QString& a : args)
-        argStore.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& a : argStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    const ArgumentVector argv(program, args);
 
     std::vector<QByteArray> envStore;
     for (char** e = environ; *e; ++e) {
@@ -143,8 +138,7 @@ inline ChildRun runMeasured(
     QElapsedTimer timer;
     timer.start();
     pid_t pid = 0;
-    const int spawned
-        = posix_spawnp(&pid, argStore[0].constData(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawnp(&pid, argv.program(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return run;

@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "platform/sys/argument_vector.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -37,14 +38,7 @@ int runProgram(const QString& program, const QStringList& args, QByteArray* out,
     // that are not. Everything the child needs is made before the fork; between fork and exec the
     // child only calls async-signal-safe functions. The child's output goes through a pipe (kept
     // when asked for, else dropped); its error stream is the test's.
-    std::vector<std::string> store;
-    store.push_back(program.toStdString());
-    for (const QString& a : args)
-        store.push_back(a.toStdString());
-    std::vector<char*> argv;
-    for (std::string& a : store)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    const ArgumentVector argv(program, args);
 
     // fds: the child's output. failed: closed by a successful exec, else it carries one byte.
     int fds[2];
@@ -64,7 +58,7 @@ int runProgram(const QString& program, const QStringList& args, QByteArray* out,
     }
     if (pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
-        execvp(argv[0], argv.data());
+        execvp(argv.program(), argv.data());
         const char byte = 1;
         [[maybe_unused]] const ssize_t written = write(failed[1], &byte, 1);
         _exit(127);

@@ -1,5 +1,6 @@
 #include "platform/speech/speech_process.h"
 
+#include "platform/sys/argument_vector.h"
 #include "platform/sys/clock.h"
 
 #include <QFile>
@@ -58,13 +59,7 @@ std::unique_ptr<SpeechProcess> SpeechProcess::start(
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
 
-    std::vector<QByteArray> texts {QFile::encodeName(program)};
-    for (const QString& a : arguments)
-        texts.push_back(a.toUtf8());
-    std::vector<char*> argv;
-    for (QByteArray& t : texts)
-        argv.push_back(t.data());
-    argv.push_back(nullptr);
+    const ArgumentVector argv(program, arguments);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -86,7 +81,7 @@ std::unique_ptr<SpeechProcess> SpeechProcess::start(
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), environ);
+    const int spawned = ::posix_spawn(&pid, argv.program(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(pair[1]);

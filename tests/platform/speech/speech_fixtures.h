@@ -9,6 +9,7 @@
 #include "platform/speech/speech_runtime.h"
 #include "platform/speech/wav_file.h"
 #include "platform/speech/word_errors.h"
+#include "platform/sys/argument_vector.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -222,20 +223,14 @@ inline int runCapturing(const QString& program, const QStringList& args, QByteAr
     QTemporaryFile outFile, errFile;
     if (!outFile.open() || !errFile.open())
         return -1;
-    std::vector<QByteArray> texts {QFile::encodeName(program)};
-    for (const QString& a : args)
-        texts.push_back(a.toUtf8());
-    std::vector<char*> argv;
-    for (QByteArray& t : texts)
-        argv.push_back(t.data());
-    argv.push_back(nullptr);
+    const ArgumentVector argv(program, args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outFile.handle(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errFile.handle(), STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     pid_t pid = -1;
-    const int spawned = ::posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawnp(&pid, argv.program(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
