@@ -17,8 +17,8 @@
 //   fresh 60 s (or --length, in whole clips) of clips of 6 s, every clip from a file of its own: the
 //         kinds in turn are a 1080p30 camera's, an older camera's 720p25, a phone clip, a second
 //         camera's, a 3840×2160 clip and five more 1080p30 cameras', so that 10 minutes open 100 files, ten
-//         of them 4K and ten turned. What an export keeps for a clip once past it shows here as memory that
-//         grows with the length, where the edits above open the same few files again.
+//         of them 4K and ten turned. Whatever an export kept of a clip once past it would show here as a
+//         peak growing with the length, where the edits above open the same few files again.
 //
 // Each clip is under a three-engine colour look (split tone and a contrast curve, then vibrance or
 // a vignette), with titles and cross dissolves, exported as H.264 (x264 veryfast, crf 20, yuv420p)
