@@ -79,8 +79,9 @@ protected:
                 QImage picture(kPassedFrame, QImage::Format_RGB32);
                 picture.fill(QColor::fromHsv(i * 7 % 360, 200, 200));
                 ASSERT_TRUE(picture.save(still(i)));
-            } else if (i != 1)
+            } else if (i != 1) {
                 ASSERT_TRUE(QFile::copy(video(1), video(i)));
+            }
         }
     }
     static void TearDownTestSuite()

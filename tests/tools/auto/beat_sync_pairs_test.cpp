@@ -99,10 +99,12 @@ protected:
                 EXPECT_NEAR(a.end(), b.end(), 1e-9) << a.name.toStdString();
             }
         }
-        for (const Track& t : project().tracks)
-            if (t.kind == TrackKind::audio)
-                for (const Clip& c : t.clips)
-                    EXPECT_TRUE(c.linkID || c.name == QStringLiteral("Song")) << c.name.toStdString();
+        for (const Track& t : project().tracks) {
+            if (t.kind != TrackKind::audio)
+                continue;
+            for (const Clip& c : t.clips)
+                EXPECT_TRUE(c.linkID || c.name == QStringLiteral("Song")) << c.name.toStdString();
+        }
     }
 };
 
