@@ -174,6 +174,10 @@ void CaptionsSheet::setLanguages(const QList<Transcriber::Language>& list)
             l.id);
     languageBox_->setCurrentIndex(languageBox_->findData(defaults_.string(languageKey).value_or(QString())));
     refreshFooter();
+    // Return pressed while the languages were still being read starts the captions now that they
+    // are here, when the language the sheet shows can make them.
+    if (std::exchange(makeWhenLoaded_, false))
+        makeCaptions();
 }
 
 std::optional<Transcriber::Language> CaptionsSheet::currentLanguage() const
@@ -215,6 +219,10 @@ void CaptionsSheet::refreshFooter()
 
 void CaptionsSheet::makeCaptions()
 {
+    if (!loaded_) {
+        makeWhenLoaded_ = true;
+        return;
+    }
     if (!make_->isEnabled())
         return;
     QList<QUuid> clips;

@@ -71,6 +71,7 @@ private:
     QString styleID_;
     QList<Transcriber::Language> languages_;
     bool loaded_ = false;
+    bool makeWhenLoaded_ = false;
     QList<CaptionStyleTile*> tiles_;
     QComboBox* scopeBox_;
     QComboBox* languageBox_;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace tx::test {
@@ -225,6 +226,43 @@ TEST_F(CaptionsUiTest, MakeCaptionsStartsTheJobForTheChosenScopeAndCloses)
     scheduler.runPending();
     EXPECT_EQ(Captions::allCaptions(model->project()).size(), 1);
     EXPECT_EQ(defaults.string("tx.captionStyle"), QStringLiteral("clean"));
+}
+
+// Return pressed while the recogniser's languages are still being read (the speech runtime's
+// files checked on a first start take a moment) is not lost: the captions start once the
+// languages come, when the language shown can make them, and the sheet stays open when it cannot.
+TEST_F(CaptionsUiTest, ReturnBeforeTheLanguagesArriveStartsTheCaptionsOnceTheyDo)
+{
+    for (const bool onDevice : {true, false}) {
+        SCOPED_TRACE(onDevice ? "English on this computer" : "English not installed");
+        Project p;
+        addClip(p, 2, "A", 0);
+        start(p);
+        recognizer.needsDownload = onDevice ? QStringList {} : QStringList {QStringLiteral("en-US")};
+        recognizer.replies.push_back({{{"hello there", 0.5, 0.8}}, std::nullopt});
+        closes = 0;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        sheet = std::make_unique<CaptionsSheet>(
+            *model, *jobs, defaults,
+            [this, released] {
+                released.wait();
+                return Transcriber::languages(recognizer);
+            },
+            [this] { ++closes; }, Look::studio());
+        QTest::keyClick(sheet.get(), Qt::Key_Return);
+        EXPECT_EQ(closes, 0);
+        EXPECT_FALSE(jobs->running());
+        release.set_value();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return sheet->languagesLoaded(); }, 5000));
+        EXPECT_EQ(closes, onDevice ? 1 : 0);
+        EXPECT_EQ(jobs->running(), onDevice);
+        jobs->join();
+        scheduler.runPending();
+        EXPECT_EQ(Captions::allCaptions(model->project()).size(), onDevice ? 1 : 0);
+        sheet.reset();
+        recognizer.replies.clear();
+    }
 }
 
 } // namespace
