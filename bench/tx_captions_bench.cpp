@@ -11,6 +11,7 @@
 #include "bench_support.h"
 #include "platform/speech/on_device_recognizer.h"
 #include "platform/speech/word_errors.h"
+#include "tools/captions/long_speech.h"
 #include "tools/captions/transcriber.h"
 
 #include <QCoreApplication>
@@ -26,8 +27,9 @@ namespace {
 
 using namespace tx;
 
-// The script, read in turns by a man's and a woman's voice until three minutes are full.
-const QStringList script = {
+// The script, read in turns by a man's and a woman's voice until three minutes are full: an
+// interview, then the caption tests' sentences, then its close.
+const QStringList script = QStringList {
     QStringLiteral("Good morning, thank you for having me on the show today."),
     QStringLiteral("It is a pleasure. Tell us about your new book."),
     QStringLiteral("The book is about a small town that loses its only bridge."),
@@ -37,18 +39,7 @@ const QStringList script = {
     QStringLiteral("I hope so. I wrote most of it during the long winter."),
     QStringLiteral("Where can our listeners buy a copy?"),
     QStringLiteral("It will be in every bookshop from the first of May."),
-    QStringLiteral("The weather today is mild with a light wind from the west."),
-    QStringLiteral("We walked along the river and talked about the new project."),
-    QStringLiteral("Please remember to send the report before the meeting on Friday."),
-    QStringLiteral("The children played in the garden until the sun went down."),
-    QStringLiteral("My brother bought a red car from a dealer in the city."),
-    QStringLiteral("She opened the window to let the fresh air into the room."),
-    QStringLiteral("We will need more paper and ink for the printer next week."),
-    QStringLiteral("He read the whole book in one evening and slept very late."),
-    QStringLiteral("The museum is closed on Monday but open on every other day."),
-    QStringLiteral("The doctor told him to drink more water and rest at home."),
-    QStringLiteral("Thank you for coming in to talk with us."),
-};
+} + test::longSpeechSentences + QStringList {QStringLiteral("Thank you for coming in to talk with us.")};
 constexpr double dialogueSeconds = 180;
 
 struct Dialogue {

@@ -113,15 +113,23 @@ protected:
             << model().status().toStdString();
     }
 
-    // TOOLS › Auto Captions…, the language and the scope chosen, then "Make Captions".
-    void makeCaptions(const QString& language, const QString& scope = QStringLiteral("all"))
+    // TOOLS › Auto Captions…; `sheet`: the sheet it opens, once its languages are read.
+    void openCaptionsSheet(CaptionsSheet*& sheet)
     {
+        sheet = nullptr;
         const MenuItem* open = toolsItem(CaptionsVoiceMenuItems::autoCaptions);
         ASSERT_NE(open, nullptr);
         open->action();
-        auto* sheet = qobject_cast<CaptionsSheet*>(app->view().compact()->timeline()->sheet());
+        sheet = qobject_cast<CaptionsSheet*>(app->view().compact()->timeline()->sheet());
         ASSERT_NE(sheet, nullptr);
         ASSERT_TRUE(waitUntil([&] { return sheet->languagesLoaded(); }, 10000));
+    }
+
+    // TOOLS › Auto Captions…, the language and the scope chosen, then "Make Captions".
+    void makeCaptions(const QString& language, const QString& scope = QStringLiteral("all"))
+    {
+        CaptionsSheet* sheet = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openCaptionsSheet(sheet));
         const int l = sheet->languageBox()->findData(language);
         ASSERT_GE(l, 0) << language.toStdString();
         sheet->languageBox()->setCurrentIndex(l);
@@ -207,13 +215,9 @@ TEST_F(AppCaptions, MakeCaptionsFromSpeechThenExportTheMovieAndTheSubtitles)
 
     // TOOLS › Auto Captions… opens the sheet.
     ASSERT_NE(tools(), nullptr);
-    const MenuItem* open = toolsItem(CaptionsVoiceMenuItems::autoCaptions);
-    ASSERT_NE(open, nullptr);
-    open->action();
+    CaptionsSheet* sheet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openCaptionsSheet(sheet));
     TimelinePanel* panel = app->view().compact()->timeline();
-    auto* sheet = qobject_cast<CaptionsSheet*>(panel->sheet());
-    ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return sheet->languagesLoaded(); }, 10000));
     EXPECT_EQ(sheet->languageBox()->currentData().toString(), QStringLiteral("en-US"));
     EXPECT_EQ(sheet->scopeBox()->currentData().toString(), QStringLiteral("all"));
     ASSERT_TRUE(sheet->makeButton()->isEnabled());
@@ -442,12 +446,8 @@ TEST_F(AppCaptions, TheSheetWithoutASpeechRuntimeSaysWhatIsMissing)
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(place(QStringLiteral("Audio 1"), {QStringLiteral("talking.m4a")}));
 
-    const MenuItem* open = toolsItem(CaptionsVoiceMenuItems::autoCaptions);
-    ASSERT_NE(open, nullptr);
-    open->action();
-    auto* sheet = qobject_cast<CaptionsSheet*>(app->view().compact()->timeline()->sheet());
-    ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return sheet->languagesLoaded(); }, 10000));
+    CaptionsSheet* sheet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openCaptionsSheet(sheet));
     EXPECT_EQ(sheet->languageBox()->currentData().toString(), OnDeviceRecognizer::english);
     EXPECT_FALSE(sheet->makeButton()->isEnabled());
     const QString note = sheet->note()->text();

@@ -21,14 +21,6 @@ protected:
                 return i;
         return -1;
     }
-    std::optional<Clip> named(const QString& name) const
-    {
-        for (const Track& t : model().project().tracks)
-            for (const Clip& c : t.clips)
-                if (c.name == name)
-                    return c;
-        return std::nullopt;
-    }
 };
 
 // The mean brightness (0..255) of a rectangle of the picture.
@@ -69,8 +61,8 @@ TEST_F(AppDragPreview, APictureDraggedOverALinkedPairShowsItsSoundCutAsTheDropCu
                         })
                     .changed);
     QApplication::processEvents();
-    const QUuid harbourSound = named(QStringLiteral("Harbour (sound)"))->id;
-    const QUuid harbour = named(QStringLiteral("Harbour"))->id;
+    const QUuid harbourSound = clipNamed(QStringLiteral("Harbour (sound)"))->id;
+    const QUuid harbour = clipNamed(QStringLiteral("Harbour"))->id;
     const QImage before = lanes()->grab().toImage();
 
     // Sunrise taken by its middle and carried 4.5 s to the right, the button still held.

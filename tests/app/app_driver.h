@@ -16,6 +16,9 @@
 #include "render/export_queue.h"
 #include "support/scoped_settings.h"
 #include "support/test_support.h"
+#include "ui/collage/look_tools_b_menu.h"
+#include "ui/cover/cover_maker_sheet.h"
+#include "ui/inspector/clip_section.h"
 #include "ui/timeline/menu_builder.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/timeline_rows.h"
@@ -266,6 +269,15 @@ protected:
     {
         return model().project().mediaItem(clip.mediaID);
     }
+    // The first clip called `name` as it is now; none when there is none.
+    std::optional<Clip> clipNamed(const QString& name) const
+    {
+        for (const Track& t : model().project().tracks)
+            for (const Clip& c : t.clips)
+                if (c.name == name)
+                    return c;
+        return std::nullopt;
+    }
 
     // The lane row of a track in the lanes view's coordinates.
     TimelineRow row(int trackIndex) const
@@ -283,6 +295,15 @@ protected:
     {
         const TimelineRow r = row(trackIndex);
         return {xAt(t), r.y + r.height * down};
+    }
+    // The middle of the new-track row (the one below the last track) at timeline second t.
+    QPointF onNewTrackRow(double t) const
+    {
+        for (const TimelineRow& r : TimelineRows::compute(model().project(), model().viewport()))
+            if (r.kind == TimelineRow::Kind::newTrack)
+                return {xAt(t), r.y + r.height / 2};
+        ADD_FAILURE() << "no new-track row";
+        return {};
     }
 
     // Drags files from outside over the lanes view and drops them at `at`.
@@ -375,6 +396,35 @@ protected:
             if (a->text() == menuText(title))
                 return a;
         return nullptr;
+    }
+    // The Clip section of the inspector on screen, null when none is shown.
+    ClipSection* clipSection() const
+    {
+        for (ClipSection* s : app->window().findChildren<ClipSection*>())
+            if (s->isVisible())
+                return s;
+        return nullptr;
+    }
+    // TOOLS › the Cover Maker, and its sheet once it shows (within 5 s); null when it does not.
+    CoverMakerSheet* openCover()
+    {
+        QAction* entry = toolsAction(LookToolsBMenu::coverTitle);
+        if (!entry) {
+            ADD_FAILURE() << "no Cover Maker item in the TOOLS menu";
+            return nullptr;
+        }
+        entry->trigger();
+        CoverMakerSheet* sheet = nullptr;
+        waitUntil(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    for (CoverMakerSheet* s : w->findChildren<CoverMakerSheet*>())
+                        if (s->isVisible())
+                            sheet = s;
+                return sheet != nullptr;
+            },
+            5000);
+        return sheet;
     }
     void choose(const QStringList& path)
     {

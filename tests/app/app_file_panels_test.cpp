@@ -6,7 +6,6 @@
 
 #include "platform/sys/defaults.h"
 #include "ui/captions/captions_voice_menu_items.h"
-#include "ui/collage/look_tools_b_menu.h"
 #include "ui/cover/cover_maker_sheet.h"
 #include "ui/window/file_panel_folders.h"
 
@@ -87,21 +86,7 @@ protected:
         const std::size_t opens = dialogs.openPanels.size();
         const std::size_t media = mediaPanels.size();
         if (p.menu.isEmpty()) {
-            QAction* entry = toolsAction(LookToolsBMenu::coverTitle);
-            EXPECT_TRUE(entry);
-            if (!entry)
-                return {};
-            entry->trigger();
-            QPointer<CoverMakerSheet> sheet;
-            waitUntil(
-                [&] {
-                    for (QWidget* w : QApplication::topLevelWidgets())
-                        for (CoverMakerSheet* s : w->findChildren<CoverMakerSheet*>())
-                            if (s->isVisible())
-                                sheet = s;
-                    return sheet != nullptr;
-                },
-                5000);
+            const QPointer<CoverMakerSheet> sheet = openCover();
             EXPECT_TRUE(sheet);
             if (!sheet)
                 return {};

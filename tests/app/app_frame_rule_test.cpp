@@ -16,15 +16,6 @@ namespace {
 
 class AppFrameRule : public AppDriver {
 protected:
-    // The Clip section of the inspector on screen, null when none is shown.
-    ClipSection* clipSection() const
-    {
-        for (ClipSection* s : app->window().findChildren<ClipSection*>())
-            if (s->isVisible())
-                return s;
-        return nullptr;
-    }
-
     // Types `text` over the whole of `field` and presses Return.
     static void typeInto(QLineEdit* field, const QString& text)
     {
@@ -32,15 +23,6 @@ protected:
         field->selectAll();
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
-    }
-
-    std::optional<Clip> clipNamed(const QString& name) const
-    {
-        for (const Track& t : model().project().tracks)
-            for (const Clip& c : t.clips)
-                if (c.name == name)
-                    return c;
-        return std::nullopt;
     }
 };
 

@@ -33,15 +33,6 @@ protected:
         const TimelineRow r = row(track);
         return {xAt(clip.start + clip.duration / 2), r.y + r.height / 2};
     }
-    // The new-track row's middle at timeline second t.
-    QPointF onNewTrackRow(double t) const
-    {
-        for (const TimelineRow& r : TimelineRows::compute(model().project(), model().viewport()))
-            if (r.kind == TimelineRow::Kind::newTrack)
-                return {xAt(t), r.y + r.height / 2};
-        ADD_FAILURE() << "no new-track row";
-        return {};
-    }
     // Another audio track than `track`, the nearest below it, else the nearest above; -1 when there
     // is none.
     int otherAudio(int track) const

@@ -18,33 +18,23 @@ namespace {
 
 class AppOneStep : public AppDriver {
 protected:
-    // The Clip section of the inspector on screen, null when none is shown.
-    ClipSection* clipSection() const
-    {
-        for (ClipSection* s : app->window().findChildren<ClipSection*>())
-            if (s->isVisible())
-                return s;
-        return nullptr;
-    }
-    // The new-track row's middle at timeline second t.
-    QPointF onNewTrackRow(double t) const
-    {
-        for (const TimelineRow& r : TimelineRows::compute(model().project(), model().viewport()))
-            if (r.kind == TimelineRow::Kind::newTrack)
-                return {xAt(t), r.y + r.height / 2};
-        ADD_FAILURE() << "no new-track row";
-        return {};
-    }
-    std::optional<Clip> clipNamed(const QString& name) const
-    {
-        for (const Track& t : model().project().tracks)
-            for (const Clip& c : t.clips)
-                if (c.name == name)
-                    return c;
-        return std::nullopt;
-    }
     // Edit › Undo, as Ctrl+Z outside a text field does.
     void undo() { choose({QStringLiteral("Edit"), QStringLiteral("Undo")}); }
+    // Waits for the step a drop of two movies makes, then checks that it came alone, named `label`,
+    // and that both pictures lie on the timeline with their sounds linked to them.
+    void expectTwoLinkedPairsInOneStep(std::size_t steps, const QString& label)
+    {
+        ASSERT_TRUE(waitUntil([&] { return model().undoStack().size() > steps; }, importWait))
+            << "the drop changed nothing; status: " << model().status().toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model().undoStack().size(), steps + 1);
+        EXPECT_EQ(model().undoLabel(), label);
+        int linked = 0;
+        for (const Track& t : model().project().tracks)
+            for (const Clip& c : t.clips)
+                linked += c.linkID.has_value();
+        EXPECT_EQ(linked, 4) << "two pictures, each with its sound";
+    }
     // A movie of `seconds` with a tone under it.
     bool makeMovieWithSound(const QString& path, int seconds)
     {
@@ -139,16 +129,7 @@ TEST_F(AppOneStep, AMovieDroppedOnTheNewTrackRowIsOneStepWithItsSound)
 
     // Dropped again on the new-track row: a new video track, the clip, its sound linked.
     ASSERT_NO_FATAL_FAILURE(dropFiles(onNewTrackRow(5), {QUrl::fromLocalFile(movie)}));
-    ASSERT_TRUE(waitUntil([&] { return model().undoStack().size() > steps; }, importWait))
-        << "the drop changed nothing; status: " << model().status().toStdString();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(model().undoStack().size(), steps + 1);
-    EXPECT_EQ(model().undoLabel(), QStringLiteral("Add clip"));
-    int linked = 0;
-    for (const Track& t : model().project().tracks)
-        for (const Clip& c : t.clips)
-            linked += c.linkID.has_value();
-    EXPECT_EQ(linked, 4) << "two pictures, each with its sound";
+    ASSERT_NO_FATAL_FAILURE(expectTwoLinkedPairsInOneStep(steps, QStringLiteral("Add clip")));
 
     undo();
     EXPECT_EQ(model().project().tracks, before.tracks);
@@ -170,15 +151,7 @@ TEST_F(AppOneStep, NewFilesDroppedOnTheNewTrackRowAreOneStep)
     ASSERT_TRUE(
         waitUntil([&] { return model().project().media.size() == before.media.size() + 2; }, importWait))
         << "the files never reached the bin; status: " << model().status().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return model().undoStack().size() > steps; }, importWait));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(model().undoStack().size(), steps + 1);
-    EXPECT_EQ(model().undoLabel(), QStringLiteral("Import media"));
-    int linked = 0;
-    for (const Track& t : model().project().tracks)
-        for (const Clip& c : t.clips)
-            linked += c.linkID.has_value();
-    EXPECT_EQ(linked, 4) << "two pictures, each with its sound";
+    ASSERT_NO_FATAL_FAILURE(expectTwoLinkedPairsInOneStep(steps, QStringLiteral("Import media")));
 
     undo();
     EXPECT_EQ(model().project().tracks, before.tracks);

@@ -11,7 +11,6 @@
 
 #include "tools/auto/auto_recipe.h"
 #include "ui/auto/auto_edit_sheet.h"
-#include "ui/collage/look_tools_b_menu.h"
 #include "ui/cover/cover_design_column.h"
 #include "ui/cover/cover_maker_sheet.h"
 
@@ -49,25 +48,6 @@ const CoverScreen coverScreens[] = {
 
 class AppCoverScreens : public AppDriver, public testing::WithParamInterface<CoverScreen> {
 protected:
-    CoverMakerSheet* openCover()
-    {
-        QAction* entry = toolsAction(LookToolsBMenu::coverTitle);
-        if (!entry)
-            return nullptr;
-        entry->trigger();
-        CoverMakerSheet* sheet = nullptr;
-        waitUntil(
-            [&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    for (CoverMakerSheet* s : w->findChildren<CoverMakerSheet*>())
-                        if (s->isVisible())
-                            sheet = s;
-                return sheet != nullptr;
-            },
-            5000);
-        return sheet;
-    }
-
     // The nearest scroll area holding `w` below `root`; null when none.
     static QAbstractScrollArea* scrollerOf(const QWidget* w, const QWidget* root)
     {

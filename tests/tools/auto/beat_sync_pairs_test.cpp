@@ -2,8 +2,8 @@
 // own under it, no piece of a few frames is cut off a clip's start or end, and a picture whose sound
 // lies on a locked track is left whole and named. A click song at 120 BPM whose beats fall on frame
 // 8 + 15k at 30 fps drives them.
-#include "tools/auto/auto_tools.h"
 #include "tools/auto/beat_analysis.h"
+#include "tools/auto/beat_sync_fixture.h"
 #include "tools/auto/signals.h"
 #include "tools/auto/wav_file.h"
 
@@ -22,7 +22,7 @@ namespace {
 constexpr double kSongStart = 1.0 / 60;
 constexpr std::int64_t kFps = 30;
 
-class BeatSyncPairs : public EditOps {
+class BeatSyncPairs : public BeatSyncFixture {
 protected:
     // A click song of `seconds` on "Audio 2" from kSongStart.
     Project withSong(double seconds)
@@ -59,15 +59,6 @@ protected:
 
     // The timeline time of beat k of the song, on its frame.
     static double beat(int k) { return FrameGrid::frameTime(8 + 15 * k, kFps); }
-
-    void runBeatSync()
-    {
-        (void)beatSync(*model);
-        ASSERT_TRUE(scheduler.waitForPost(120)) << "the analysis never came back";
-        scheduler.runPending();
-        ASSERT_TRUE(model->status().contains(QStringLiteral("cuts in the video")))
-            << model->status().toStdString();
-    }
 
     // Every sound piece of a pair lies under the one picture piece it is linked to, and every
     // picture piece hears no sound but its own: a pair that lined up before lines up exactly, piece

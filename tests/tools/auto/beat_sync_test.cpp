@@ -1,7 +1,7 @@
 // Beat Sync on a click song: its markers and cuts fall on frame boundaries, and it cuts the pictures
 // only, never the caption tracks' lines nor any sound.
-#include "tools/auto/auto_tools.h"
 #include "tools/auto/beat_analysis.h"
+#include "tools/auto/beat_sync_fixture.h"
 #include "tools/auto/signals.h"
 #include "tools/auto/wav_file.h"
 
@@ -13,7 +13,7 @@
 namespace tx::test {
 namespace {
 
-class BeatSync : public EditOps {
+class BeatSync : public BeatSyncFixture {
 protected:
     // At `fps`: a 12 s click song at 120 BPM on "Audio 1" starting `songStart` in (its beats fall
     // between frames), a 12.5 s picture on "Video 1", and above them the caption tracks, each with
@@ -48,16 +48,6 @@ protected:
             p.tracks.prepend(captions);
         }
         load(p);
-    }
-
-    // Runs Beat Sync and lets its analysis land.
-    void runBeatSync()
-    {
-        (void)beatSync(*model);
-        ASSERT_TRUE(scheduler.waitForPost(120)) << "the analysis never came back";
-        scheduler.runPending();
-        ASSERT_TRUE(model->status().contains(QStringLiteral("cuts in the video")))
-            << model->status().toStdString();
     }
 
     int trackNamed(const QString& name) const

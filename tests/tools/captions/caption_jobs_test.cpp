@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -20,15 +21,22 @@ class CaptionJobsTest : public DialogFixture {
 protected:
     void SetUp() override
     {
+        CaptionJobs::Services s = services();
+        s.read = sounds.reader();
+        jobs = std::make_unique<CaptionJobs>(s);
+    }
+    void TearDown() override { jobs.reset(); }
+
+    // The fixture's recogniser, defaults, clock and folder; a job on these alone reads the real files.
+    CaptionJobs::Services services()
+    {
         CaptionJobs::Services s;
         s.recognizer = &recognizer;
         s.defaults = &defaults;
         s.clock = &clock;
-        s.read = sounds.reader();
         s.temporaryRoot = dir->path();
-        jobs = std::make_unique<CaptionJobs>(s);
+        return s;
     }
-    void TearDown() override { jobs.reset(); }
 
     // A clip of `seconds` of loud sound named `name` on the bottom video track.
     Clip addClip(Project& p, const QString& name, double start, double seconds)
@@ -41,6 +49,21 @@ protected:
         p.media.append(item);
         sounds.files[item.url.toLocalFile()] = tone(seconds);
         Clip c = makeClip(name, start, seconds, item.id);
+        p.tracks[2].clips.append(c);
+        return c;
+    }
+
+    // A clip `name` of `seconds` at the start of the bottom video track, its media the sound file
+    // at `path`, named as the file is.
+    Clip addFileClip(Project& p, const QString& path, const QString& name, double seconds)
+    {
+        MediaItem item;
+        item.name = QFileInfo(path).fileName();
+        item.url = QUrl::fromLocalFile(path);
+        item.hasAudio = true;
+        item.duration = seconds;
+        p.media.append(item);
+        Clip c = makeClip(name, 0, seconds, item.id);
         p.tracks[2].clips.append(c);
         return c;
     }
@@ -182,24 +205,11 @@ TEST_F(CaptionJobsTest, AFileThatVanishesMidJobIsToldWithHowFarItWasHeard)
         ASSERT_TRUE(QFile::copy(QDir(speech).filePath(QStringLiteral("speech.m4a")), file));
         const double length = Transcriber::readSound(file, 0, 1e6, 16000).end;
         Project p;
-        MediaItem item;
-        item.name = QStringLiteral("interview.m4a");
-        item.url = QUrl::fromLocalFile(file);
-        item.hasAudio = true;
-        item.duration = length;
-        p.media.append(item);
-        const Clip clip = makeClip(QStringLiteral("Interview"), 0, length, item.id);
-        p.tracks[2].clips.append(clip);
+        const Clip clip = addFileClip(p, file, QStringLiteral("Interview"), length);
         dialogs.confirmations.clear();
         dialogs.confirmAnswer = answer;
         startWith(p);
-        // The job reads the real file.
-        CaptionJobs::Services s;
-        s.recognizer = &recognizer;
-        s.defaults = &defaults;
-        s.clock = &clock;
-        s.temporaryRoot = dir->path();
-        CaptionJobs real(s);
+        CaptionJobs real(services()); // the job reads the real file
         recognizer.calls.clear();
         for (int i = 0; i < 5; ++i)
             recognizer.replies.push_back({{{"heard here.", 1.0, 1.0}}, std::nullopt});
@@ -271,22 +281,10 @@ TEST_F(CaptionJobsTest, AnUnreadableFileIsToldAsUnreadableNotAsSilence)
             f.write(c.bytes);
         }
         Project p;
-        MediaItem item;
-        item.name = QStringLiteral("talk.wav");
-        item.url = QUrl::fromLocalFile(file);
-        item.hasAudio = true;
-        item.duration = 5;
-        p.media.append(item);
-        const Clip clip = makeClip(QStringLiteral("Talk"), 0, 5, item.id);
-        p.tracks[2].clips.append(clip);
+        const Clip clip = addFileClip(p, file, QStringLiteral("Talk"), 5);
         dialogs.alerts.clear();
         startWith(p);
-        CaptionJobs::Services s;
-        s.recognizer = &recognizer;
-        s.defaults = &defaults;
-        s.clock = &clock;
-        s.temporaryRoot = dir->path();
-        CaptionJobs real(s);
+        CaptionJobs real(services()); // the job reads the real file
         const Project before = model->project();
         (void)CaptionCommands::autoCaptions(
             *model, real, {clip.id}, "en-US", Captions::style("clean"), Captions::Mode::lines);

@@ -11,6 +11,7 @@
 
 namespace tx::test {
 
+// The sentences it reads, five times over; the captions benchmark's dialogue reads them too.
 inline const QStringList longSpeechSentences = {
     QStringLiteral("The weather today is mild with a light wind from the west."),
     QStringLiteral("We walked along the river and talked about the new project."),
