@@ -1,8 +1,9 @@
 // One 1080p frame of the dressed edit (bench/dressed_edit_bench.cpp) as an export draws it, per kind
 // of source under its three-engine colour look (split tone and a contrast curve, then vibrance or a
 // vignette): a 1080p picture (a 4K one arrives decoded at that size too), a 720p picture fitted to
-// the frame, and a phone's picture stood upright at 608 × 1080 between bars; and a 1080p picture
-// under the edit's title, and one dissolving into another under a vignette. Each is drawn the two
+// the frame, and a phone's picture stood upright at 608 × 1080 between bars; a 1080p picture
+// under the edit's title, and one dissolving into another under a vignette; and a 1080p and a
+// 720p picture as a decoder hands them on, with their 4:2:0 samples ("decoded"). Each is drawn the two
 // ways an export can: into BGRA and converted to the encoder's 4:2:0 planes ("bgra"), and straight
 // into the planes ("yuv"). The figures are processor time per frame over all threads (cpu_ms) and
 // frames a second on the wall clock:
@@ -14,6 +15,7 @@
 #include "model/project.h"
 #include "platform/image/image_renderer.h"
 #include "platform/image/work_pool.h"
+#include "platform/image/yuv420_rows.h"
 #include "platform/media/pixel_buffer.h"
 #include "platform/media/yuv_conversion.h"
 #include "render/effect_hooks.h"
@@ -59,6 +61,36 @@ Image picture(int width, int height, int variant = 0)
         std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), width, height, width * 4, true);
 }
 
+// The same picture as a decoder hands it on: its 4:2:0 samples, which a look reads instead of its
+// bytes (made, as a decoder's are, only if something reads them).
+Image decodedPicture(int width, int height)
+{
+    struct Frame {
+        std::vector<std::uint8_t> y, u, v, bytes;
+    };
+    auto f = std::make_shared<Frame>();
+    const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+    f->y.resize(std::size_t(width) * height);
+    f->u.resize(std::size_t(cw) * ch);
+    f->v.resize(f->u.size());
+    f->bytes.assign(std::size_t(width) * height * 4, 255);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            f->y[std::size_t(y) * width + x]
+                = std::uint8_t(16 + (x * 219 / width + ((x / 64 + y / 64) % 2) * 40) % 220);
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) {
+            f->u[std::size_t(y) * cw + x] = std::uint8_t(64 + x * 128 / cw);
+            f->v[std::size_t(y) * cw + x] = std::uint8_t(64 + y * 128 / ch);
+        }
+    const std::uint8_t* data[3] = {f->y.data(), f->u.data(), f->v.data()};
+    const int stride[3] = {width, cw, cw};
+    const YuvSource samples = yuvSource(data, stride, width, height, YuvMatrix::bt709, false);
+    return Image::fromDecodedFrame(
+        std::shared_ptr<const void>(f, f->bytes.data()), f->bytes.data(), width, height, width * 4, true,
+        [] {}, samples);
+}
+
 EffectInstance effect(const char* engine, QMap<QString, Keyframed> params)
 {
     EffectInstance e;
@@ -67,7 +99,7 @@ EffectInstance effect(const char* engine, QMap<QString, Keyframed> params)
     return e;
 }
 
-enum Kind { kHd, kHdVignette, kSd, kPhone, kHdTitle, kHdDissolve };
+enum Kind { kHd, kHdVignette, kSd, kPhone, kHdTitle, kHdDissolve, kHdSamples, kSdSamples };
 
 // One clip of the kind under the dressed edit's look, and its source frame as the compositor hands
 // it on.
@@ -102,6 +134,14 @@ struct Scene {
         case kSd:
             m.size = {1280, 720};
             frame.image = picture(1280, 720);
+            break;
+        case kHdSamples:
+            m.size = {kW, kH};
+            frame.image = decodedPicture(kW, kH);
+            break;
+        case kSdSamples:
+            m.size = {1280, 720};
+            frame.image = decodedPicture(1280, 720);
             break;
         case kPhone:
             // Stored turned, decoded to fit the frame upright, stood upright by the compositor.
@@ -183,8 +223,8 @@ void BM_LookPass(benchmark::State& state)
         }
         benchmark::DoNotOptimize(planes.y.data());
     };
-    const char* names[] = {
-        "1080p", "1080p vignette", "720p fitted", "phone upright", "1080p under a title", "1080p dissolving"};
+    const char* names[] = {"1080p", "1080p vignette", "720p fitted", "phone upright", "1080p under a title",
+        "1080p dissolving", "1080p decoded", "720p decoded, fitted"};
     state.SetLabel(std::string(names[kind]) + (straight ? ", yuv" : ", bgra"));
     draw();
     const double cpu0 = processCpuSeconds();
@@ -197,7 +237,7 @@ void BM_LookPass(benchmark::State& state)
 }
 BENCHMARK(BM_LookPass)
     ->ArgNames({"kind", "yuv"})
-    ->ArgsProduct({{kHd, kHdVignette, kSd, kPhone, kHdTitle, kHdDissolve}, {0, 1}})
+    ->ArgsProduct({{kHd, kHdVignette, kSd, kPhone, kHdTitle, kHdDissolve, kHdSamples, kSdSamples}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -256,6 +256,17 @@ public:
         return runBlocks(convert, out, n, x, y);
     }
 
+    // …or from what a reader writes into the blocks' planes.
+    template <class Out>
+    bool runReader(const ColourChainToBytes::PlanesReader& in, const Out& out, int n, int x, int y) const
+    {
+        const auto read = [&in](ColourPlanes& p, int x0, int m) {
+            float* const c[4] = {p.c[0], p.c[1], p.c[2], p.c[3]};
+            in(c, x0, m);
+        };
+        return runBlocks(read, out, n, x, y);
+    }
+
 private:
     // read(p, x0, m) fills p with the m pixels from x + x0 on.
     template <class Read, class Out>
@@ -445,12 +456,16 @@ std::optional<ColourChainToBytes> colourChainToBytes(const ImageNode& picture)
         [plan](const YuvSource& in, int row, const ColourChainToBytes::YuvRow& out, int n, int x, int y) {
             return plan->runYuv(in, row, out, n, x, y);
         },
+        [plan](const ColourChainToBytes::PlanesReader& in, const ColourChainToBytes::YuvRow& out, int n,
+            int x, int y) { return plan->runReader(in, out, n, x, y); },
         [plan](const std::uint8_t* in, const ColourChainToBytes::RowPlanes& out, int n, int x, int y) {
             plan->runBytes(in, out, n, x, y);
         },
         [plan](const YuvSource& in, int row, const ColourChainToBytes::RowPlanes& out, int n, int x, int y) {
             plan->runYuv(in, row, out, n, x, y);
-        }};
+        },
+        [plan](const ColourChainToBytes::PlanesReader& in, const ColourChainToBytes::RowPlanes& out, int n,
+            int x, int y) { plan->runReader(in, out, n, x, y); }};
 }
 
 namespace {

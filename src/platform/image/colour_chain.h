@@ -99,6 +99,10 @@ struct ColourChainToBytes {
     std::function<bool(const std::uint8_t* in, const YuvRow& out, int n, int x, int y)> bytesToYuv;
     std::function<bool(const YuvSource& in, int row, std::uint8_t* out, int n, int x, int y)> samplesToBytes;
     std::function<bool(const YuvSource& in, int row, const YuvRow& out, int n, int x, int y)> samplesToYuv;
+    // …or from what a reader writes: the m pixels from the run's pixel x0 on, as planes of r, g, b
+    // and a, into c.
+    using PlanesReader = std::function<void(float* const c[4], int x0, int m)>;
+    std::function<bool(const PlanesReader& in, const YuvRow& out, int n, int x, int y)> readerToYuv;
     // The chain's values of the run as planes of r, g, b and a (from the run's first pixel on), for a
     // pass that mixes them with another's (a dissolve of two looks).
     struct RowPlanes {
@@ -107,6 +111,7 @@ struct ColourChainToBytes {
     std::function<void(const std::uint8_t* in, const RowPlanes& out, int n, int x, int y)> bytesToPlanes;
     std::function<void(const YuvSource& in, int row, const RowPlanes& out, int n, int x, int y)>
         samplesToPlanes;
+    std::function<void(const PlanesReader& in, const RowPlanes& out, int n, int x, int y)> readerToPlanes;
 };
 // Nothing when the picture is no colour chain.
 std::optional<ColourChainToBytes> colourChainToBytes(const ImageNode& picture);

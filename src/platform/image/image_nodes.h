@@ -12,6 +12,8 @@
 
 namespace tx {
 
+class BgraNode;
+
 NodePtr makeBgraNode(std::shared_ptr<const void> owner, const std::uint8_t* data, int width, int height,
     int bytesPerRow, bool opaque = false, std::function<void()> makeBytes = {},
     std::optional<YuvSource> yuv = std::nullopt);
@@ -23,6 +25,16 @@ NodePtr makeMaterializedNode(NodePtr input);
 
 // The input and the forward map of a node made by makeTransformNode; nullopt for any other node.
 std::optional<std::pair<NodePtr, AffineTransform>> transformParts(const ImageNode& node);
+// A picture of bytes that a node made by makeTransformNode samples straight through the placing pass
+// (placement_sampler.h): the picture, the map from output positions to its own (working space) and
+// whether its edges repeat beyond it.
+struct PlacedBytes {
+    const BgraNode* picture;
+    AffineTransform inverse;
+    bool clamped;
+};
+// nullopt for any other node, or one whose map is no placement.
+std::optional<PlacedBytes> placedBytes(const ImageNode& node);
 // Whether node was made by makeCropNode (its extent is then its crop rectangle).
 bool isCropNode(const ImageNode& node);
 // Whether node is a source-over composite (Image::compositedOver): its inputs are the layer on top,

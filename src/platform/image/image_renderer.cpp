@@ -7,6 +7,7 @@
 #include "platform/image/float_buffer_pool.h"
 #include "platform/image/image_nodes.h"
 #include "platform/image/pixel_convert.h"
+#include "platform/image/placement_sampler.h"
 #include "platform/image/render_job.h"
 #include "platform/image/work_pool.h"
 #include "platform/image/yuv420_rows.h"
@@ -190,16 +191,19 @@ void fillAround(
     });
 }
 
-// The same, where a colour chain at the top (a look over a clip), or laid over a picture below
-// it, covers rect: the chain draws its blocks straight into the target, from its input's tiles or,
-// over a decoded picture, from the picture's bytes a band of rows at a time. Over a picture below,
-// a pixel of alpha exactly 1 shows as the chain makes it; a band or tile where the chain leaves any
-// other alpha is drawn again whole, composite and all. A chain that covers part of rect over one
-// colour that covers all of it (a letterboxed clip under a look, over the background) draws its
-// part so, and the rest is that colour, as the composite leaves it where nothing lies over it.
-// False when no chain covers rect so.
-bool renderChain(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const PixelRect& rect,
-    const RowTarget& out)
+// A colour chain that covers a rectangle, at the top of a picture or laid over one below it: the
+// part of the rectangle it covers and, where that is not all of it, the one colour the picture
+// below shows over the whole rectangle.
+struct ChainCover {
+    bool over; // laid over a picture below
+    PixelRect area;
+    std::optional<Pixel> around;
+    ColourChainToBytes chain;
+};
+
+// Nothing when no chain covers rect so: the top is no colour chain, or it leaves part of rect to a
+// picture below that is not one colour there.
+std::optional<ChainCover> chainCover(const ImageNode& node, const PixelRect& rect)
 {
     const bool over = isSourceOverNode(node);
     const ImageNode& top = over ? *node.inputs()[0] : node;
@@ -207,12 +211,33 @@ bool renderChain(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node
     std::optional<Pixel> around;
     if (!top.bounds().contains(rect)) {
         if (!over || !(around = node.inputs()[1]->uniformOver(rect)))
-            return false;
+            return std::nullopt;
         area = top.bounds().intersected(rect);
     }
-    const std::optional<ColourChainToBytes> chain = colourChainToBytes(top);
+    std::optional<ColourChainToBytes> chain = colourChainToBytes(top);
     if (!chain)
+        return std::nullopt;
+    return ChainCover {over, area, around, std::move(*chain)};
+}
+
+// What renderNodeTiles draws, where a colour chain at the top (a look over a clip), or laid over a
+// picture below it, covers rect (chainCover): the chain draws its blocks straight into the target,
+// from its input's tiles or, over a decoded picture, from the picture's bytes a band of rows at a
+// time. Over a picture below, a pixel of alpha exactly 1 shows as the chain makes it; a band or
+// tile where the chain leaves any other alpha is drawn again whole, composite and all. A chain that covers
+// part of rect over one colour that covers all of it (a letterboxed clip under a look, over the background)
+// draws its part so, and the rest is that colour, as the composite leaves it where nothing lies over it.
+// False when no chain covers rect so.
+bool renderChain(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const PixelRect& rect,
+    const RowTarget& out)
+{
+    const std::optional<ChainCover> cover = chainCover(node, rect);
+    if (!cover)
         return false;
+    const bool over = cover->over;
+    const PixelRect& area = cover->area;
+    const std::optional<Pixel>& around = cover->around;
+    const ColourChainToBytes* chain = &cover->chain;
     if (around)
         fillAround(pool, rect, area, *around, out);
     if (area.isEmpty())
@@ -603,10 +628,30 @@ bool anyPrepares(const ImageNode& node)
     return false;
 }
 
+// The placing of a decoded picture whose samples a chain's input reads over `area`: the picture
+// placed by a transform that scales and moves it (cut to the part it covers, as a clip fitted into
+// the frame is), when it carries its samples; null otherwise.
+std::unique_ptr<const PlacedSamples> placedSamplesOver(const ImageNode& input, const PixelRect& area)
+{
+    const ImageNode* node = &input;
+    if (isCropNode(*node)) {
+        if (!node->bounds().contains(area))
+            return nullptr;
+        node = node->inputs()[0].get();
+    }
+    const std::optional<PlacedBytes> placed = placedBytes(*node);
+    const YuvSource* samples = placed ? placed->picture->yuv() : nullptr;
+    if (!samples || !PlacedSamples::reads(placed->inverse))
+        return nullptr;
+    return std::make_unique<const PlacedSamples>(
+        *samples, placed->clamped, placed->inverse, area.x, area.width);
+}
+
 // renderChain for the encoder's planes: a colour chain at the top (or laid over a picture, or over
 // one colour around the part it covers) writes whole rows, the colour around included, straight
-// from its values; over a decoded picture from its samples or bytes, else from its input's tiles
-// as wide as its part. The planes are made in bands of chroma rows, each band's rows filtered
+// from its values; over a decoded picture from its samples or bytes, over one placed into the
+// frame from its samples resampled row by row (placedSamplesOver), else from its input's tiles as
+// wide as its part. The planes are made in bands of chroma rows, each band's rows filtered
 // across into half rows of its own and then down (the few rows it reads of its neighbours made
 // again), so that no row of chroma goes to memory between the passes; an input that keeps state
 // for the whole render is drawn once, whole rows into the frame's half rows instead. A chain that
@@ -615,28 +660,26 @@ bool anyPrepares(const ImageNode& node)
 bool renderChainYuv(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const YuvFrame& out)
 {
     const PixelRect& rect = out.rect();
-    const bool over = isSourceOverNode(node);
-    const ImageNode& top = over ? *node.inputs()[0] : node;
-    PixelRect area = rect;
-    std::optional<Pixel> around;
-    if (!top.bounds().contains(rect)) {
-        if (!over || !(around = node.inputs()[1]->uniformOver(rect)))
-            return false;
-        area = top.bounds().intersected(rect);
-    }
-    const std::optional<ColourChainToBytes> chain = colourChainToBytes(top);
-    if (!chain)
+    const std::optional<ChainCover> cover = chainCover(node, rect);
+    if (!cover)
         return false;
+    const bool over = cover->over;
+    const PixelRect& area = cover->area;
+    const std::optional<Pixel>& around = cover->around;
+    const ColourChainToBytes* chain = &cover->chain;
     const YuvValue bar = around ? yuvValueOf(*around, out.k()) : YuvValue {};
     const auto* picture = dynamic_cast<const BgraNode*>(chain->input.get());
     const bool overPicture = picture && !area.isEmpty() && picture->bounds().contains(area);
-    const bool inBands = overPicture || area.isEmpty() || !anyPrepares(*chain->input);
+    const std::unique_ptr<const PlacedSamples> placed
+        = overPicture || area.isEmpty() ? nullptr : placedSamplesOver(*chain->input, area);
+    const bool inBands = overPicture || area.isEmpty() || placed || !anyPrepares(*chain->input);
     std::atomic<bool> translucent {false};
 
     // Row y (working space) whole: the colour around, the chain's part from `middle` (a row of the
-    // picture or of the input's tile), the colour around; its luma only when `luma`. Then its
-    // chroma at full resolution, in this thread's row.
-    const auto makeRow = [&](int y, bool luma, const float* middle) {
+    // input's tile), from `reader` (a placed picture's row) or from the picture, the colour
+    // around; its luma only when `luma`. Then its chroma at full resolution, in this thread's row.
+    using Reader = ColourChainToBytes::PlanesReader;
+    const auto makeRow = [&](int y, bool luma, const float* middle, const Reader* reader = nullptr) {
         if (y < area.y || y >= area.maxY()) {
             fillRun(out.wholeRun(rect.x, y, luma), rect.width, bar);
             return;
@@ -645,7 +688,9 @@ bool renderChainYuv(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& n
             fillRun(out.wholeRun(rect.x, y, luma), area.x - rect.x, bar);
         const ColourChainToBytes::YuvRow o {out.wholeRun(area.x, y, luma), &out.k()};
         bool ones;
-        if (middle)
+        if (reader)
+            ones = chain->readerToYuv(*reader, o, area.width, area.x, y);
+        else if (middle)
             ones = chain->valuesToYuv(middle, o, area.width, area.x, y);
         else if (const YuvSource* samples = picture->yuv())
             ones = chain->samplesToYuv(*samples, picture->height() - 1 - y, o, area.width, area.x, y);
@@ -663,6 +708,19 @@ bool renderChainYuv(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& n
             if (overPicture || area.isEmpty()) {
                 for (int r = r0; r <= r1; ++r) {
                     makeRow(yOf(r), own(r), nullptr);
+                    rowDone(r);
+                }
+                return;
+            }
+            if (placed) {
+                PlacedSamples::Rows rows(*placed);
+                const Reader reader = [&rows](float* const c[4], int x0, int m) { rows.mix(c, x0, m); };
+                for (int r = r0; r <= r1; ++r) {
+                    const int y = yOf(r);
+                    const bool inside = y >= area.y && y < area.maxY();
+                    if (inside)
+                        rows.select(y);
+                    makeRow(y, own(r), nullptr, inside ? &reader : nullptr);
                     rowDone(r);
                 }
                 return;
@@ -711,32 +769,50 @@ bool renderChainYuv(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& n
     return true;
 }
 
-// A picture whose rows a pass can make as planes over out's rectangle: a decoded frame, or a colour
-// chain over one.
+// A picture whose rows a pass can make as planes over out's rectangle: a decoded frame, one placed
+// into the frame whose samples are read (placedSamplesOver), or a colour chain over either.
 struct PlanesSource {
     const BgraNode* picture = nullptr;
     std::optional<ColourChainToBytes> chain;
+    std::unique_ptr<const PlacedSamples> placed; // in place of the picture
 };
 
 std::optional<PlanesSource> planesSourceOf(const ImageNode& node, const PixelRect& rect)
 {
     if (const auto* picture = dynamic_cast<const BgraNode*>(&node))
-        return picture->bounds().contains(rect) ? std::optional(PlanesSource {picture, std::nullopt})
+        return picture->bounds().contains(rect) ? std::optional(PlanesSource {picture, std::nullopt, nullptr})
                                                 : std::nullopt;
     std::optional<ColourChainToBytes> chain = colourChainToBytes(node);
-    const auto* picture = chain ? dynamic_cast<const BgraNode*>(chain->input.get()) : nullptr;
-    if (!picture || !node.bounds().contains(rect) || !picture->bounds().contains(rect))
+    const ImageNode& input = chain ? *chain->input : node;
+    if (!node.bounds().contains(rect))
         return std::nullopt;
-    return PlanesSource {picture, std::move(chain)};
+    if (const auto* picture = dynamic_cast<const BgraNode*>(&input))
+        return chain && picture->bounds().contains(rect)
+            ? std::optional(PlanesSource {picture, std::move(chain), nullptr})
+            : std::nullopt;
+    std::unique_ptr<const PlacedSamples> placed = placedSamplesOver(input, rect);
+    if (!placed)
+        return std::nullopt;
+    return PlanesSource {nullptr, std::move(chain), std::move(placed)};
 }
 
-// The n pixels of row y from x on, as planes.
-void rowPlanes(const PlanesSource& s, int x, int y, int n, float* const c[4])
+// The n pixels of row y from x on (x: out's first column), as planes; `rows` reads a placed
+// picture's.
+void rowPlanes(const PlanesSource& s, PlacedSamples::Rows* rows, int x, int y, int n, float* const c[4])
 {
+    const ColourChainToBytes::RowPlanes out {{c[0], c[1], c[2], c[3]}};
+    if (rows) {
+        rows->select(y);
+        if (s.chain)
+            s.chain->readerToPlanes(
+                [rows](float* const p[4], int x0, int m) { rows->mix(p, x0, m); }, out, n, x, y);
+        else
+            rows->mix(c, 0, n);
+        return;
+    }
     const YuvSource* samples = s.picture->yuv();
     const int row = s.picture->height() - 1 - y;
     if (s.chain) {
-        const ColourChainToBytes::RowPlanes out {{c[0], c[1], c[2], c[3]}};
         if (samples)
             s.chain->samplesToPlanes(*samples, row, out, n, x, y);
         else
@@ -748,10 +824,11 @@ void rowPlanes(const PlanesSource& s, int x, int y, int n, float* const c[4])
     }
 }
 
-// A dissolve of two looks (or pictures) over decoded frames, each covering out's rectangle, laid
-// over one colour or over nothing, made in whole rows: both sides' rows as planes, mixed with the
-// dissolve's weights as the dissolve mixes them (and laid over the colour as the composite lays
-// them), written as the encoder's planes. False when the picture is no such dissolve.
+// A dissolve of two looks (or pictures) over decoded frames (or ones placed into the frame, read
+// from their samples), each covering out's rectangle, laid over one colour or over nothing, made
+// in whole rows: both sides' rows as planes, mixed with the dissolve's weights as the dissolve
+// mixes them (and laid over the colour as the composite lays them), written as the encoder's
+// planes. False when the picture is no such dissolve.
 bool renderDissolveYuv(WorkPool& pool, const ImageNode& node, const YuvFrame& out)
 {
     const PixelRect& rect = out.rect();
@@ -776,10 +853,15 @@ bool renderDissolveYuv(WorkPool& pool, const ImageNode& node, const YuvFrame& ou
         float* const a[4] = {rows.data(), rows.data() + n, rows.data() + 2 * n, rows.data() + 3 * n};
         float* const b[4]
             = {rows.data() + 4 * n, rows.data() + 5 * n, rows.data() + 6 * n, rows.data() + 7 * n};
+        std::optional<PlacedSamples::Rows> fromRows, toRows;
+        if (from->placed)
+            fromRows.emplace(*from->placed);
+        if (to->placed)
+            toRows.emplace(*to->placed);
         for (int r = r0; r <= r1; ++r) {
             const int y = rect.maxY() - 1 - r;
-            rowPlanes(*from, rect.x, y, n, a);
-            rowPlanes(*to, rect.x, y, n, b);
+            rowPlanes(*from, fromRows ? &*fromRows : nullptr, rect.x, y, n, a);
+            rowPlanes(*to, toRows ? &*toRows : nullptr, rect.x, y, n, b);
             for (int c = 0; c < 4; ++c)
                 for (int i = 0; i < n; ++i)
                     a[c][i] = a[c][i] * v + b[c][i] * w;
@@ -796,6 +878,32 @@ bool renderDissolveYuv(WorkPool& pool, const ImageNode& node, const YuvFrame& ou
         }
     });
     return true;
+}
+
+// Every pixel of out's rectangle computed through the node in bands of chroma rows (bandsYuv), each
+// band's rows in tiles as wide as the rectangle, so that no row of chroma goes to memory between the
+// passes (a title over a look, say); a node that keeps state for the whole render is drawn once, in
+// tiles of its own as pieces of their rows.
+void renderBandsYuv(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& node, const YuvFrame& out)
+{
+    const PixelRect& rect = out.rect();
+    if (anyPrepares(node)) {
+        renderPiecesYuv(pool, buffers, node, rect, out);
+        return;
+    }
+    bandsYuv(pool, out, [&](int r0, int r1, const auto& own, const auto& rowDone) {
+        RenderJob job(pool, buffers);
+        job.run(
+            node, {rect.x, rect.maxY() - 1 - r1, rect.width, r1 - r0 + 1},
+            [&](const TileView& t) {
+                for (int y = t.rect.y; y < t.rect.maxY(); ++y) {
+                    const int r = rect.maxY() - 1 - y;
+                    floatsToYuvRow(t.row(y), t.rect.width, out.k(), out.wholeRun(t.rect.x, y, own(r)));
+                    rowDone(r);
+                }
+            },
+            true);
+    });
 }
 
 // renderInto for the encoder's planes.
@@ -836,7 +944,7 @@ void renderIntoYuv(WorkPool& pool, FloatBufferPool& buffers, const ImageNode& no
         return;
     }
     if (!renderDissolveYuv(pool, node, out) && !renderChainYuv(pool, buffers, node, out))
-        renderPiecesYuv(pool, buffers, node, rect, out);
+        renderBandsYuv(pool, buffers, node, out);
 }
 
 } // namespace

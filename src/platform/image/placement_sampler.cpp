@@ -3,6 +3,7 @@
 #include "platform/image/bgra_node.h"
 #include "platform/image/cpu_pick.h"
 #include "platform/image/pixel_convert.h"
+#include "platform/image/yuv420_rows.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +19,8 @@
 
 namespace tx {
 
-namespace {
+// The taps of a placing, of external linkage: PlacedSamples keeps them.
+namespace placement_detail {
 
 // The taps of a run of output pixels along one source axis, `taps` apiece: where each reads (as an
 // offset into a line of values, once `lo` is known) and its weight; a weight of zero reads nothing.
@@ -30,6 +32,32 @@ struct PlacementTaps {
 
     bool empty() const { return hi < lo; }
 };
+
+// What placementTaps' result depends on. NaN never matches, and is worked out afresh each time.
+struct TapsKey {
+    double origin = 0, step = 0;
+    int n = -1, size = 0;
+    bool clamped = false;
+    float gain = 0;
+    bool operator==(const TapsKey&) const = default;
+};
+
+// The taps of an axis in the form a placing pass reads them: along a row, their reads as offsets
+// of whole pixels from the first pixel read, and each pair of output pixels' weights four times
+// each, for the two-pixel steps.
+struct AxisTaps {
+    TapsKey key;
+    PlacementTaps taps;
+    std::vector<float> wide;
+};
+
+} // namespace placement_detail
+
+namespace {
+
+using placement_detail::AxisTaps;
+using placement_detail::PlacementTaps;
+using placement_detail::TapsKey;
 
 // The taps of the n positions origin + step·i (source coordinates of output pixel centres) along an
 // axis of `size` pixels, their weights multiplied by `gain`.
@@ -133,23 +161,24 @@ void placementTaps(PlacementTaps& t, double origin, double step, int n, int size
             t.index[k] = t.lo;
 }
 
-// What placementTaps' result depends on. NaN never matches, and is worked out afresh each time.
-struct TapsKey {
-    double origin = 0, step = 0;
-    int n = -1, size = 0;
-    bool clamped = false;
-    float gain = 0;
-    bool operator==(const TapsKey&) const = default;
-};
-
-// The taps of an axis in the form a placing pass reads them: along a row, their reads as offsets
-// of whole pixels from the first pixel read, and each pair of output pixels' weights four times
-// each, for the two-pixel steps.
-struct AxisTaps {
-    TapsKey key;
-    PlacementTaps taps;
-    std::vector<float> wide;
-};
+// The taps of `key`'s axis into a, read down or (alongRows) along rows.
+void makeAxisTaps(AxisTaps& a, const TapsKey& key, bool alongRows)
+{
+    a.key = TapsKey {};
+    PlacementTaps& t = a.taps;
+    placementTaps(t, key.origin, key.step, key.n, key.size, key.clamped, key.gain);
+    if (alongRows && !t.empty()) {
+        for (int& i : t.index)
+            i = (i - t.lo) * 4;
+        a.wide.resize(std::size_t(key.n / 2) * std::size_t(t.taps) * 8);
+        for (int i = 0; i + 1 < key.n; i += 2)
+            for (int k = 0; k < t.taps; ++k)
+                for (int l = 0; l < 8; ++l)
+                    a.wide[(std::size_t(i / 2) * std::size_t(t.taps) + std::size_t(k)) * 8 + std::size_t(l)]
+                        = t.weight[std::size_t(i + l / 4) * std::size_t(t.taps) + std::size_t(k)];
+    }
+    a.key = key;
+}
 
 // The taps of the last few axes a thread placed. The tiles of one render share theirs (the tiles
 // of a column their taps along rows, those of a row their taps down), so that each is worked out
@@ -163,21 +192,7 @@ public:
                 return a;
         AxisTaps& a = shelf_[next_];
         next_ = (next_ + 1) % shelf_.size();
-        a.key = TapsKey {};
-        PlacementTaps& t = a.taps;
-        placementTaps(t, key.origin, key.step, key.n, key.size, key.clamped, key.gain);
-        if (alongRows && !t.empty()) {
-            for (int& i : t.index)
-                i = (i - t.lo) * 4;
-            a.wide.resize(std::size_t(key.n / 2) * std::size_t(t.taps) * 8);
-            for (int i = 0; i + 1 < key.n; i += 2)
-                for (int k = 0; k < t.taps; ++k)
-                    for (int l = 0; l < 8; ++l)
-                        a.wide[(std::size_t(i / 2) * std::size_t(t.taps) + std::size_t(k)) * 8
-                            + std::size_t(l)]
-                            = t.weight[std::size_t(i + l / 4) * std::size_t(t.taps) + std::size_t(k)];
-        }
-        a.key = key;
+        makeAxisTaps(a, key, alongRows);
         return a;
     }
 
@@ -500,7 +515,270 @@ void placeFrom(const PixelAt& pixel, int columns, int rows, bool clamped, float 
     }
 }
 
+// A row of a picture's working values resampled across by taps of at most two (enlarging, or
+// keeping the size): output pixel i weighs in[first[i]] by w0[i] and in[second[i]] by w1[i], from
+// pixel `from` on. The plain form of placeAcrossV3.
+[[gnu::always_inline]] inline void placeAcrossRest(const float* in, const int* first, const int* second,
+    const float* w0, const float* w1, int from, int n, float* out)
+{
+    for (int i = from; i < n; ++i)
+        out[i] = in[first[i]] * w0[i] + in[second[i]] * w1[i];
+}
+
+#if defined(__x86_64__)
+// The same eight pixels a step, for processors with AVX2: each tap of eight pixels reads within eight
+// pixels from the least it reads (base0 and base1 of each eight), one load permuted into place
+// (rel0 and rel1, the reads less their base). in holds eight values past the last it reads. Returns
+// how many it made.
+[[gnu::target("arch=x86-64-v3")]] int placeAcrossV3(const float* in, const int* base0, const int* base1,
+    const int* rel0, const int* rel1, const float* w0, const float* w1, int n, float* out)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const int g = i / 8;
+        const __m256 p = _mm256_permutevar8x32_ps(
+            _mm256_loadu_ps(in + base0[g]), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rel0 + i)));
+        const __m256 q = _mm256_permutevar8x32_ps(
+            _mm256_loadu_ps(in + base1[g]), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rel1 + i)));
+        _mm256_storeu_ps(
+            out + i, _mm256_fmadd_ps(q, _mm256_loadu_ps(w1 + i), _mm256_mul_ps(p, _mm256_loadu_ps(w0 + i))));
+    }
+    return i;
+}
+#endif
+
+// o = a · wa + b · wb over m values: two rows of a placing mixed down, apart from one another.
+[[gnu::always_inline]] inline void mixTwoRows(
+    const float* __restrict a, const float* __restrict b, float wa, float wb, int m, float* __restrict o)
+{
+    for (int i = 0; i < m; ++i)
+        o[i] = a[i] * wa + b[i] * wb;
+}
+
+// A row of n values, any weighed taps (reducing): the plain sum over them in their order.
+void placeAcrossTaps(const float* in, const PlacementTaps& t, int n, float* out)
+{
+    for (int i = 0; i < n; ++i) {
+        const int* idx = &t.index[std::size_t(i) * std::size_t(t.taps)];
+        const float* w = &t.weight[std::size_t(i) * std::size_t(t.taps)];
+        float acc = in[idx[0] - t.lo] * w[0];
+        for (int k = 1; k < t.taps; ++k)
+            acc += in[idx[k] - t.lo] * w[k];
+        out[i] = acc;
+    }
+}
+
 } // namespace
+
+// A placing across: the taps, and for taps of at most two each pixel's two reads (from the first
+// pixel read) and weights, with each eight pixels' bases where every eight read within eight pixels.
+struct PlacedSamples::Plan {
+    YuvSource picture;
+    bool clamped;
+    AffineTransform m;
+    int x, n;
+    PlacementTaps across;
+    bool paired = false; // taps of at most two: first, second, w0, w1 hold them
+    bool windowed = false; // and every eight read within eight pixels: base0, base1, rel0, rel1
+    std::vector<int> first, second, base0, base1, rel0, rel1;
+    std::vector<float> w0, w1;
+    std::vector<float> alpha; // a row's alpha, resampled across from opaque pixels
+    bool opaqueAcross = false; // every one of them 1
+    int keptRows = 0; // rows of the picture a reader keeps: more than one output row reads
+
+    // A row of the picture (from across.lo on, with eight values past its span) resampled across.
+    void acrossRow(const float* in, float* out) const
+    {
+        if (!paired) {
+            placeAcrossTaps(in, across, n, out);
+            return;
+        }
+        int done = 0;
+#if defined(__x86_64__)
+        if (windowed && hasX86_64V3())
+            done = placeAcrossV3(
+                in, base0.data(), base1.data(), rel0.data(), rel1.data(), w0.data(), w1.data(), n, out);
+#endif
+        placeAcrossRest(in, first.data(), second.data(), w0.data(), w1.data(), done, n, out);
+    }
+};
+
+bool PlacedSamples::reads(const AffineTransform& m)
+{
+    return isPlacement(m) && m.b == 0 && m.c == 0 && std::abs(m.a) <= kMostReduction
+        && std::abs(m.d) <= kMostReduction;
+}
+
+PlacedSamples::PlacedSamples(const YuvSource& picture, bool clamped, const AffineTransform& m, int x, int n)
+{
+    auto plan = std::make_unique<Plan>();
+    plan->picture = picture;
+    plan->clamped = clamped;
+    plan->m = m;
+    plan->x = x;
+    plan->n = n = std::max(n, 0);
+    PlacementTaps& t = plan->across;
+    placementTaps(t, m.a * (x + 0.5) + m.tx, m.a, n, picture.width, clamped, 1.0f);
+    const double s = std::abs(m.d);
+    plan->keptRows = (s > 1 ? int(std::ceil(2 * s)) + 1 : 2) + 1;
+    static_assert(int(kMostReduction) * 2 + 2 <= kMostRows);
+    if (!t.empty() && t.taps <= 2) {
+        plan->paired = true;
+        const auto size = std::size_t(n);
+        plan->first.resize(size);
+        plan->second.resize(size);
+        plan->w0.resize(size);
+        plan->w1.resize(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::size_t k = i * std::size_t(t.taps);
+            plan->first[i] = t.index[k] - t.lo;
+            plan->w0[i] = t.weight[k];
+            plan->second[i] = t.taps == 2 ? t.index[k + 1] - t.lo : plan->first[i];
+            plan->w1[i] = t.taps == 2 ? t.weight[k + 1] : 0.0f;
+        }
+        const std::size_t groups = size / 8;
+        plan->base0.resize(groups);
+        plan->base1.resize(groups);
+        plan->rel0.resize(groups * 8);
+        plan->rel1.resize(groups * 8);
+        bool windowed = true;
+        for (std::size_t g = 0; g < groups; ++g) {
+            const auto least = [&](const std::vector<int>& v) {
+                return *std::min_element(
+                    v.begin() + std::ptrdiff_t(8 * g), v.begin() + std::ptrdiff_t(8 * g + 8));
+            };
+            plan->base0[g] = least(plan->first);
+            plan->base1[g] = least(plan->second);
+            for (std::size_t l = 8 * g; l < 8 * g + 8; ++l) {
+                plan->rel0[l] = plan->first[l] - plan->base0[g];
+                plan->rel1[l] = plan->second[l] - plan->base1[g];
+                windowed = windowed && plan->rel0[l] < 8 && plan->rel1[l] < 8;
+            }
+        }
+        plan->windowed = windowed;
+    }
+    if (!t.empty()) {
+        const std::vector<float> ones(std::size_t(t.hi - t.lo + 1) + 8, 1.0f);
+        plan->alpha.resize(std::size_t(n));
+        plan->acrossRow(ones.data(), plan->alpha.data());
+        plan->opaqueAcross
+            = std::all_of(plan->alpha.begin(), plan->alpha.end(), [](float a) { return a == 1.0f; });
+    }
+    plan_ = std::move(plan);
+}
+
+PlacedSamples::~PlacedSamples() = default;
+
+struct PlacedSamples::Rows::State {
+    const Plan& plan;
+    std::vector<float> lines; // the kept rows resampled across, each three planes of n values
+    std::vector<int> kept; // the picture's row each slot holds; −1: none
+    std::vector<float> source; // a row of the picture as planes, each eight values longer
+    PlacementTaps down;
+    // The selected output row: the rows it mixes and their weights (none: transparent), and its
+    // alpha where every alpha across is 1 (the weights' sum, as the mix makes it).
+    std::vector<const float*> rows;
+    std::vector<float> weights;
+    float alpha = 0;
+
+    // Row j of the picture (working space, y up) resampled across: its r, g and b planes.
+    const float* line(int j)
+    {
+        const int slot = j % plan.keptRows;
+        const std::ptrdiff_t n = plan.n;
+        float* o = lines.data() + std::ptrdiff_t(slot) * n * 3;
+        if (kept[std::size_t(slot)] == j)
+            return o;
+        const PlacementTaps& t = plan.across;
+        const int span = t.hi - t.lo + 1;
+        const std::ptrdiff_t stride = span + 8;
+        float* const c = source.data();
+        yuvToPlanesRow(plan.picture, t.lo, plan.picture.height - 1 - j, span, c, c + stride, c + 2 * stride,
+            c + 3 * stride);
+        for (int k = 0; k < 3; ++k)
+            plan.acrossRow(c + k * stride, o + k * n);
+        kept[std::size_t(slot)] = j;
+        return o;
+    }
+};
+
+PlacedSamples::Rows::Rows(const PlacedSamples& placed)
+    : s_(std::make_unique<State>(State {*placed.plan_, {}, {}, {}, {}, {}, {}, 0}))
+{
+    const Plan& plan = *placed.plan_;
+    if (plan.across.empty())
+        return;
+    const std::size_t n = std::size_t(plan.n);
+    const auto span = std::size_t(plan.across.hi - plan.across.lo + 1);
+    s_->lines.resize(n * 3 * std::size_t(plan.keptRows));
+    s_->kept.assign(std::size_t(plan.keptRows), -1);
+    s_->source.assign((span + 8) * 4, 0.0f);
+}
+
+PlacedSamples::Rows::~Rows() = default;
+
+void PlacedSamples::Rows::select(int y)
+{
+    State& s = *s_;
+    const Plan& plan = s.plan;
+    const AffineTransform& m = plan.m;
+    s.rows.clear();
+    s.weights.clear();
+    if (plan.across.empty())
+        return;
+    placementTaps(s.down, m.d * (y + 0.5) + m.ty, m.d, 1, plan.picture.height, plan.clamped, 1.0f);
+    if (s.down.empty())
+        return;
+    for (int t = 0; t < s.down.taps; ++t)
+        if (const float w = s.down.weight[std::size_t(t)]; w != 0) {
+            s.rows.push_back(s.line(s.down.index[std::size_t(t)]));
+            s.weights.push_back(w);
+        }
+    // The alpha the mix below makes of ones: the first weight, then each added in turn.
+    s.alpha = 0;
+    for (std::size_t t = 0; t < s.weights.size(); ++t)
+        s.alpha = t == 0 ? s.weights[0] : s.alpha + s.weights[t];
+}
+
+void PlacedSamples::Rows::mix(float* const c[4], int x0, int m) const
+{
+    const State& s = *s_;
+    const Plan& plan = s.plan;
+    const std::size_t count = s.weights.size();
+    if (count == 0) {
+        for (int k = 0; k < 4; ++k)
+            std::fill(c[k], c[k] + m, 0.0f);
+        return;
+    }
+    const std::ptrdiff_t n = plan.n;
+    if (count == 1 && s.weights[0] == 1.0f) {
+        for (int k = 0; k < 3; ++k) {
+            const float* from = s.rows[0] + k * n + x0;
+            for (int i = 0; i < m; ++i)
+                c[k][i] = from[i];
+        }
+    } else if (count == 2) {
+        for (int k = 0; k < 3; ++k)
+            picked<mixTwoRows>(
+                s.rows[0] + k * n + x0, s.rows[1] + k * n + x0, s.weights[0], s.weights[1], m, c[k]);
+    } else {
+        const float* rows[kMostRows];
+        for (int k = 0; k < 3; ++k) {
+            for (std::size_t t = 0; t < count; ++t)
+                rows[t] = s.rows[t] + k * n + x0;
+            mixRows(rows, s.weights.data(), int(count), m, 1.0f, 1.0f, c[k]);
+        }
+    }
+    const float* alpha = plan.alpha.data() + x0;
+    if (plan.opaqueAcross) {
+        std::fill(c[3], c[3] + m, s.alpha);
+    } else {
+        const float* rows[kMostRows];
+        for (std::size_t t = 0; t < count; ++t)
+            rows[t] = alpha;
+        mixRows(rows, s.weights.data(), int(count), m, 1.0f, 1.0f, c[3]);
+    }
+}
 
 bool isPlacement(const AffineTransform& m)
 {

@@ -54,6 +54,12 @@ public:
     }
 
     const AffineTransform& forward() const { return forward_; }
+    std::optional<PlacedBytes> placed() const
+    {
+        if (integerShift_ || !bgra_ || !isPlacement(bytesInverse_))
+            return std::nullopt;
+        return PlacedBytes {bgra_, bytesInverse_, clamped_};
+    }
 
     PixelRect inputRoi(std::size_t, const PixelRect& out) const override
     {
@@ -230,6 +236,12 @@ std::optional<std::pair<NodePtr, AffineTransform>> transformParts(const ImageNod
     if (!t)
         return std::nullopt;
     return std::pair {t->inputs()[0], t->forward()};
+}
+
+std::optional<PlacedBytes> placedBytes(const ImageNode& node)
+{
+    const auto* t = dynamic_cast<const TransformNode*>(&node);
+    return t ? t->placed() : std::nullopt;
 }
 
 } // namespace tx

@@ -3,6 +3,7 @@
 // (yuv420_rows.h: every path gives the same samples).
 #include "kernel_levels.h"
 
+#include "platform/image/placement_sampler.h"
 #include "platform/image/yuv420_rows.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,25 @@ const std::vector<KernelCase>& yuvKernels()
                                       yuvToPlanesRow(s, x, 1, n, o.as<float>(0), o.as<float>(1),
                                           o.as<float>(2), o.as<float>(3));
                                   }};
+            }},
+        // A decoded picture placed into a longer row (enlarged by 1.4 from a fraction of a pixel
+        // in, its edges repeated): rows of the picture resampled across, two of them mixed down.
+        {"PlacedSamples", "placeAcrossV3",
+            [](std::mt19937& rng, int n) {
+                const int w = n * 5 / 7 + 2, h = 6, cw = (w + 1) / 2;
+                auto y = std::make_shared<std::vector<std::uint8_t>>(randomBytes(rng, std::size_t(w) * h));
+                auto uv = std::make_shared<std::vector<std::uint8_t>>(randomBytes(rng, std::size_t(cw) * 6));
+                return KernelRun {
+                    Unit::Floats, 1e-6, 4, std::size_t(n) * 4, [y, uv, w, cw, n](Guarded& o) {
+                        const std::uint8_t* data[3] = {y->data(), uv->data(), uv->data() + cw * 3};
+                        const int stride[3] = {w, cw, cw};
+                        const YuvSource s = yuvSource(data, stride, w, h, YuvMatrix::bt709, false);
+                        const PlacedSamples placed(s, true, {1 / 1.4, 0, 0, 1 / 1.4, 0.3, 0.2}, 0, n);
+                        PlacedSamples::Rows rows(placed);
+                        rows.select(3);
+                        float* const c[4] = {o.as<float>(0), o.as<float>(1), o.as<float>(2), o.as<float>(3)};
+                        rows.mix(c, 0, n);
+                    }};
             }},
         // Chroma filtered down: across a full-resolution row (read three samples before it and
         // four past its end), then down eight half rows.

@@ -325,6 +325,58 @@ TEST(Yuv420Render, ALookOverADecodedFrameReadsItsSamples)
     }
 }
 
+// A look over a decoded frame fitted into a larger frame (a 720p clip in a 1080p edit, enlarged
+// from its edges repeated and cut to its part, letterboxed or not), moved by a fraction of a pixel
+// or reduced, reads its samples, resampled as the frame's bytes would be, and never makes the
+// bytes.
+TEST(Yuv420Render, ALookOverAFittedDecodedFrameReadsItsSamples)
+{
+    struct Fit {
+        const char* name;
+        int w, h; // the frame drawn
+        double scale, dx, dy;
+    };
+    const Fit fits[] = {{"enlarged to fill", 60, 36, 1.5, 0, 0}, {"enlarged between bars", 76, 36, 1.5, 8, 0},
+        {"moved by a fraction", 44, 28, 1.0, 0.25, 0.5}, {"reduced", 40, 24, 0.75, 2.5, 1}};
+    for (const Fit& f : fits) {
+        SCOPED_TRACE(f.name);
+        const DecodedFrame decoded(40, 24);
+        const auto framed = [&](const Image& frame) {
+            const AffineTransform t = AffineTransform::scale(f.scale, f.scale).translatedBy(f.dx, f.dy);
+            const Image placed
+                = frame.clampedToExtent().transformed(t).cropped({f.dx, f.dy, 40 * f.scale, 24 * f.scale});
+            return overColour(look(placed), f.w, f.h, {0.2, 0.2, 0.2, 1});
+        };
+        const Planes420 fromSamples = straight(framed(decoded.image(true)), f.w, f.h, YuvMatrix::bt709);
+        EXPECT_EQ(decoded.made->load(), 0);
+        const Planes420 fromBytes = straight(framed(decoded.image(false)), f.w, f.h, YuvMatrix::bt709);
+        EXPECT_GE(decoded.made->load(), 1);
+        EXPECT_LE(worstSample(fromSamples, fromBytes), 2);
+    }
+}
+
+// A dissolve from a look over a decoded frame fitted into the frame into one over another reads
+// both frames' samples.
+TEST(Yuv420Render, ADissolveOfLooksOverFittedDecodedFramesReadsTheirSamples)
+{
+    constexpr int kW = 60, kH = 36;
+    const DecodedFrame first(40, 24), second(60, 36);
+    const auto fitted = [](const Image& frame, double scale) {
+        return frame.clampedToExtent()
+            .transformed(AffineTransform::scale(scale, scale))
+            .cropped({0, 0, kW, kH});
+    };
+    const auto drawn = [&](bool withSamples) {
+        const Image mix = filtered("CIDissolveTransition",
+            {{"inputImage", look(fitted(first.image(withSamples), 1.5))},
+                {"inputTargetImage", look(second.image(withSamples))}, {"inputTime", 0.4}});
+        return straight(overColour(mix, kW, kH, {0, 0, 0, 1}), kW, kH, YuvMatrix::bt709);
+    };
+    const Planes420 fromSamples = drawn(true);
+    EXPECT_EQ(first.made->load() + second.made->load(), 0);
+    EXPECT_LE(worstSample(fromSamples, drawn(false)), 2);
+}
+
 // A frame whose bytes are made when read: a picture that resamples it reads them, once.
 TEST(Yuv420Render, ADecodedFramesBytesAreMadeOnceWhenRead)
 {
