@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,8 @@ struct DecodedFrame {
     std::vector<std::uint8_t> y, u, v;
     std::shared_ptr<std::vector<std::uint8_t>> bytes;
     std::shared_ptr<std::atomic<int>> made = std::make_shared<std::atomic<int>>(0);
+    // The bytes are made once, as a decoder's are: several render threads may ask at once.
+    std::shared_ptr<std::once_flag> once = std::make_shared<std::once_flag>();
 
     DecodedFrame(int w, int h)
         : width(w)
@@ -293,8 +296,10 @@ struct DecodedFrame {
         return Image::fromDecodedFrame(
             bytes, bytes->data(), width, height, width * 4, true,
             [this] {
-                ++*made;
-                makeBytes();
+                std::call_once(*once, [this] {
+                    ++*made;
+                    makeBytes();
+                });
             },
             withSamples ? std::optional<YuvSource>(samples()) : std::nullopt);
     }
