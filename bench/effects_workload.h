@@ -26,22 +26,28 @@ namespace tx::workload {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
-// A decoded frame: opaque BGRA with gradients and edges so that no engine sees a flat picture,
-// marked opaque as the frame renderer marks a video frame whose alphas are all 255. The second
-// picture's checks are offset so that a transition's two sides differ everywhere.
-inline Image decodedFrame(int variant)
+// A decoded picture of any size: opaque BGRA with gradients and edges so that no engine sees a flat
+// picture, marked opaque (`marked`) as the frame renderer marks a video frame whose alphas are all
+// 255. The checks of another variant are offset, so that a transition's two sides differ everywhere.
+inline Image decodedPicture(int width, int height, int variant = 0, bool marked = true)
 {
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(kWidth) * kHeight * 4);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            std::uint8_t* p = bytes->data() + (std::size_t(y) * kWidth + x) * 4;
-            p[0] = std::uint8_t(x * 255 / kWidth);
-            p[1] = std::uint8_t(y * 255 / kHeight);
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = bytes->data() + (std::size_t(y) * width + x) * 4;
+            p[0] = std::uint8_t(x * 255 / width);
+            p[1] = std::uint8_t(y * 255 / height);
             p[2] = std::uint8_t(((x / 64 + y / 64 + variant) % 2) ? 220 : 40);
             p[3] = 255;
         }
     return Image::fromBgra(
-        std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), kWidth, kHeight, kWidth * 4, true);
+        std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), width, height, width * 4, marked);
+}
+
+// A decoded 1080p frame.
+inline Image decodedFrame(int variant)
+{
+    return decodedPicture(kWidth, kHeight, variant);
 }
 
 // A face about 380 px wide in the middle of the frame, its landmarks as a detector gives them

@@ -12,6 +12,7 @@
 //
 // The pictures are made in memory: no ffmpeg program, no files.
 #include "bench_main.h"
+#include "frame_measure.h"
 #include "model/project.h"
 #include "platform/image/image_renderer.h"
 #include "platform/image/work_pool.h"
@@ -28,7 +29,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -37,33 +37,9 @@ using namespace tx;
 
 constexpr int kW = 1920, kH = 1080;
 
-double processCpuSeconds()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
-        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-// A decoded picture: opaque bytes with gradients and checks, so that no stage sees a flat picture.
-Image picture(int width, int height, int variant = 0)
-{
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = bytes->data() + (std::size_t(y) * width + x) * 4;
-            p[0] = std::uint8_t(x * 255 / width);
-            p[1] = std::uint8_t(y * 255 / height);
-            p[2] = std::uint8_t(((x / 64 + y / 64 + variant) % 2) ? 220 : 40);
-            p[3] = 255;
-        }
-    return Image::fromBgra(
-        std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), width, height, width * 4, true);
-}
-
-// The same picture as a decoder hands it on: its 4:2:0 samples, which a look reads instead of its
+// A picture as a decoder hands it on: its 4:2:0 samples, which a look reads instead of its
 // bytes (made, as a decoder's are, only if something reads them).
-Image decodedPicture(int width, int height)
+Image decodedSamples(int width, int height)
 {
     struct Frame {
         std::vector<std::uint8_t> y, u, v, bytes;
@@ -129,24 +105,24 @@ struct Scene {
         case kHdTitle:
         case kHdDissolve:
             m.size = {kW, kH};
-            frame.image = picture(kW, kH);
+            frame.image = workload::decodedPicture(kW, kH);
             break;
         case kSd:
             m.size = {1280, 720};
-            frame.image = picture(1280, 720);
+            frame.image = workload::decodedPicture(1280, 720);
             break;
         case kHdSamples:
             m.size = {kW, kH};
-            frame.image = decodedPicture(kW, kH);
+            frame.image = decodedSamples(kW, kH);
             break;
         case kSdSamples:
             m.size = {1280, 720};
-            frame.image = decodedPicture(1280, 720);
+            frame.image = decodedSamples(1280, 720);
             break;
         case kPhone:
             // Stored turned, decoded to fit the frame upright, stood upright by the compositor.
             m.size = {1080, 1920};
-            frame.image = picture(1080, 608).oriented(6);
+            frame.image = workload::decodedPicture(1080, 608).oriented(6);
             break;
         }
         frame.natural = m.size;
@@ -175,7 +151,7 @@ struct Scene {
             c.duration = 10;
             project.tracks[2].clips.last().duration = 10;
             FrameRenderer::SourceFrame second = frame;
-            second.image = picture(kW, kH, 1);
+            second.image = workload::decodedPicture(kW, kH, 1);
             frames[d.id] = second;
             project.tracks[2].clips.append(d);
         }
@@ -226,14 +202,7 @@ void BM_LookPass(benchmark::State& state)
     const char* names[] = {"1080p", "1080p vignette", "720p fitted", "phone upright", "1080p under a title",
         "1080p dissolving", "1080p decoded", "720p decoded, fitted"};
     state.SetLabel(std::string(names[kind]) + (straight ? ", yuv" : ", bgra"));
-    draw();
-    const double cpu0 = processCpuSeconds();
-    for (auto _ : state)
-        draw();
-    const double cpu = processCpuSeconds() - cpu0;
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["cpu_ms"] = cpu * 1000 / double(std::max<std::int64_t>(state.iterations(), 1));
-    state.counters["cores"] = WorkPool::shared().threadCount() + 1;
+    bench::measureFrames(state, draw);
 }
 BENCHMARK(BM_LookPass)
     ->ArgNames({"kind", "yuv"})

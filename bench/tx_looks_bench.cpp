@@ -4,6 +4,7 @@
 // face (about 380 px wide) is already in the face cache (target 30 fps). Run with
 // `taskset -c 0,1` for the two-core figures.
 #include "effects/engines.h"
+#include "frame_measure.h"
 #include "platform/image/colour_chain.h"
 #include "platform/image/image.h"
 #include "platform/image/image_renderer.h"
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdint>
-#include <sys/resource.h>
 #include <vector>
 
 using namespace tx;
@@ -72,28 +72,6 @@ public:
     }
 };
 
-double processCpuSeconds()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
-        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-// fps on the wall clock, and cpu_ms: processor time per frame over all threads (on a busy machine
-// the wall clock also counts the time the threads wait for a core).
-template <class Draw> void measure(benchmark::State& state, Draw draw)
-{
-    draw();
-    const double cpu0 = processCpuSeconds();
-    for (auto _ : state)
-        draw();
-    const double cpu = processCpuSeconds() - cpu0;
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["cpu_ms"] = cpu * 1000 / double(std::max<std::int64_t>(state.iterations(), 1));
-    state.counters["cores"] = WorkPool::shared().threadCount() + 1;
-}
-
 void BM_BlurFill1080p(benchmark::State& state)
 {
     const Engine* e = Engines::find("blurfill");
@@ -101,7 +79,7 @@ void BM_BlurFill1080p(benchmark::State& state)
     const RenderContext c(0, {kW, kH}, {{"style", 0}, {"blur", 40}, {"dark", 0.3}});
     std::vector<std::uint8_t> out(std::size_t(kW) * kH * 4);
     const ImageRenderer renderer;
-    measure(state, [&] {
+    bench::measureFrames(state, [&] {
         const Image filled = e->render(phone, c).cropped({0, 0, kW, kH});
         renderer.render(filled, {0, 0, kW, kH}, out.data(), kW * 4);
         benchmark::DoNotOptimize(out.data());
@@ -121,7 +99,7 @@ void BM_SkinCachedFace1080p(benchmark::State& state)
         std::to_string(
             e->render(frame, c).isNull() ? 0 : RTFaceCache::shared().faces(frame, c.mediaID, 1.0).size())
         + " face");
-    measure(state, [&] {
+    bench::measureFrames(state, [&] {
         renderer.render(e->render(frame, c), {0, 0, kW, kH}, out.data(), kW * 4);
         benchmark::DoNotOptimize(out.data());
     });
@@ -174,7 +152,7 @@ void BM_ColourLook1080p(benchmark::State& state)
     std::vector<std::uint8_t> out(std::size_t(kW) * kH * 4);
     const ImageRenderer renderer;
     int frameNumber = 1;
-    measure(state, [&] {
+    bench::measureFrames(state, [&] {
         renderer.render(colourLook(frame, stages, mode, frameNumber++), {0, 0, kW, kH}, out.data(), kW * 4);
         benchmark::DoNotOptimize(out.data());
     });

@@ -142,22 +142,6 @@ inline Job dressedEditJob()
             }};
 }
 
-// A decoded frame of any size, as decodedFrame() draws one.
-inline Image sourceFrame(int width, int height, int variant)
-{
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = bytes->data() + (std::size_t(y) * width + x) * 4;
-            p[0] = std::uint8_t(x * 255 / width);
-            p[1] = std::uint8_t(y * 255 / height);
-            p[2] = std::uint8_t(((x / 64 + y / 64 + variant) % 2) ? 220 : 40);
-            p[3] = 255;
-        }
-    return Image::fromBgra(
-        std::shared_ptr<const void>(bytes, bytes->data()), bytes->data(), width, height, width * 4);
-}
-
 inline Job mixedSourcesJob()
 {
     struct Scene {
@@ -204,7 +188,7 @@ inline Job mixedSourcesJob()
             c.effects = {look};
         }
         scene->frames[c.id] = FrameRenderer::SourceFrame {
-            sourceFrame(s.width, s.height, i), {double(s.width), double(s.height)}, true};
+            decodedPicture(s.width, s.height, i, false), {double(s.width), double(s.height)}, true};
         p.tracks[s.track].clips.append(c);
     }
     return {
