@@ -3,6 +3,7 @@
 // project, and the placement adds it, keys the clip and puts the background down in one step, so
 // one Ctrl+Z takes the whole gesture back. A file that needs converting first arrives when its
 // conversion is done.
+#include "editor/clip_scope.h"
 #include "editor/edit_scope.h"
 #include "editor/editor_model.h"
 #include "editor/editor_services.h"
