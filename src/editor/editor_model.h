@@ -266,8 +266,16 @@ public:
 
     // Splitting, blading, deleting, duplicating, overlaps; editor_model_split.cpp.
     EditResult splitAtPlayhead();
-    // Cuts every clip of the unlocked tracks (of `only`, when given) that has t more than 0.02 s
-    // inside both edges. Changes only the given value; returns the number of clips cut.
+    // A cut is made only this far or more inside a clip's edges (seconds): closer to an edge it
+    // would leave a sliver.
+    static constexpr double kCutMargin = 0.02;
+    // Whether a cut at t cuts c: t more than kCutMargin inside both its edges.
+    static bool cutsInside(const Clip& c, double t)
+    {
+        return t > c.start + kCutMargin && t < c.end() - kCutMargin;
+    }
+    // Cuts every clip of the unlocked tracks (of `only`, when given) that a cut at t cuts
+    // (cutsInside). Changes only the given value; returns the number of clips cut.
     static int cut(Project& project, double t, const std::optional<QSet<QUuid>>& only = std::nullopt);
     // Refused with lockedRefusal (not put on the status line) on a locked track.
     EditResult blade(const QUuid& id, double t);

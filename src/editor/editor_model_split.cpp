@@ -79,7 +79,7 @@ int EditorModel::cut(Project& project, double t, const std::optional<QSet<QUuid>
         clips.reserve(track.clips.size() + 1);
         for (const Clip& c : std::as_const(track.clips)) {
             const bool wanted = !only || only->contains(c.id);
-            if (!wanted || !(t > c.start + 0.02 && t < c.end() - 0.02)) {
+            if (!wanted || !cutsInside(c, t)) {
                 clips.append(c);
                 continue;
             }
@@ -119,7 +119,7 @@ EditResult EditorModel::splitAtPlayhead()
     QSet<QUuid> under;
     for (const Track& track : project_.tracks)
         for (const Clip& c : track.clips)
-            if (at > c.start + 0.02 && at < c.end() - 0.02)
+            if (cutsInside(c, at))
                 under.insert(c.id);
     int n = 0;
     // cut() passes over locked tracks.
@@ -150,7 +150,7 @@ EditResult EditorModel::blade(const QUuid& id, double t)
     // A time at (or snapped onto) the clip's own edge cuts nothing, even where the frame that holds
     // it begins inside the clip.
     const Clip& target = project_.tracks[at->track].clips[at->clip];
-    if (!(t > target.start + 0.02 && t < target.end() - 0.02))
+    if (!cutsInside(target, t))
         return EditResult::unchanged();
     // On the frame grid, as a cut at the playhead typed as a timecode: the frame the viewer shows
     // at t begins the right piece.

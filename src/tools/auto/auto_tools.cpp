@@ -170,9 +170,9 @@ int cutAtBeat(Project& p, double t, std::int64_t fps, QSet<QUuid>& held)
                             continue;
                         locked = locked || other.locked;
                         // As EditorModel::cut decides where it cuts.
-                        if (t > s.start + 0.02 && t < s.end() - 0.02)
+                        if (EditorModel::cutsInside(s, t))
                             with.append(s.id);
-                        else if (s.start >= t - 0.02)
+                        else if (s.start >= t - EditorModel::kCutMargin)
                             cut.after.append(s.id);
                     }
             if (locked) {
