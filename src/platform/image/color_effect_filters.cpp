@@ -24,14 +24,16 @@ float luma(const float* c)
 }
 
 // The vibrance of one unpremultiplied colour: each channel moved away from the luma by a factor
-// that is larger the closer the channels lie.
-[[gnu::always_inline]] inline void vibrant(float amount, float* c)
+// that is larger the closer the channels lie. `fused` takes vibranceV3's multiply-adds, named, so
+// that a pixel done one by one has the values its vectors give.
+template <bool fused = false> [[gnu::always_inline]] inline void vibrant(float amount, float* c)
 {
     const float mx = std::max(std::max(c[0], c[1]), c[2]), mn = std::min(std::min(c[0], c[1]), c[2]);
-    const float k = 1 + amount * (1 - std::clamp(mx - mn, 0.0f, 1.0f));
-    const float l = luma(c);
+    const float closeness = 1 - std::clamp(mx - mn, 0.0f, 1.0f);
+    const float k = fused ? std::fma(amount, closeness, 1.0f) : 1 + amount * closeness;
+    const float l = fused ? std::fma(kLb, c[2], std::fma(kLg, c[1], kLr * c[0])) : luma(c);
     for (int i = 0; i < 3; ++i)
-        c[i] = l + (c[i] - l) * k;
+        c[i] = fused ? std::fma(c[i] - l, k, l) : l + (c[i] - l) * k;
 }
 
 #if defined(__x86_64__)
@@ -83,14 +85,7 @@ Image vibrance(const FilterParams& p)
     const auto f = [amount](float* c) { vibrant(amount, c); };
 #if defined(__x86_64__)
     if (hasX86_64V3()) {
-        // One by one with vibranceV3's arithmetic, its multiply-adds named.
-        const auto fused = [amount](float* c) {
-            const float mx = std::max(std::max(c[0], c[1]), c[2]), mn = std::min(std::min(c[0], c[1]), c[2]);
-            const float k = std::fma(amount, 1 - std::clamp(mx - mn, 0.0f, 1.0f), 1.0f);
-            const float l = std::fma(kLb, c[2], std::fma(kLg, c[1], kLr * c[0]));
-            for (int i = 0; i < 3; ++i)
-                c[i] = std::fma(c[i] - l, k, l);
-        };
+        const auto fused = [amount](float* c) { vibrant<true>(amount, c); };
         using F = decltype(fused);
         return colourStaged(
             in, in.extent(),
